@@ -1,0 +1,24 @@
+# Shared settings for every target of the project.
+add_library(korrin_warnings INTERFACE)
+target_compile_options(korrin_warnings INTERFACE -Wall -Wextra)
+if(KORRIN_SANITIZE)
+  target_compile_options(korrin_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(korrin_warnings INTERFACE -fsanitize=address,undefined)
+endif()
+set(KORRIN_EXPORTED_TARGETS korrin_warnings CACHE INTERNAL "")
+
+# korrin_library(<target> [DEPS ...] [PRIVATE_DEPS ...])
+# A library made of ./src/*.cpp with public headers under ./include.
+function(korrin_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/include/*.hpp)
+  add_library(${name} ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:include>)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} korrin_warnings PRIVATE ${ARG_PRIVATE_DEPS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set(KORRIN_EXPORTED_TARGETS ${KORRIN_EXPORTED_TARGETS} ${name} CACHE INTERNAL "")
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION include)
+endfunction()

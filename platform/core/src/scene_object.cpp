@@ -1,0 +1,129 @@
+#include "korrin/core/scene_object.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "korrin/core/engine.hpp"
+
+namespace korrin {
+
+// --- Component ---
+
+Component::Component() = default;
+Component::Component(Ticks ticks) : ticks_(ticks == Ticks::Yes) {}
+
+// A copy starts a fresh life: it is attached, created and started on its own.
+Component::Component(const Component& other)
+    : Object(other), cloner_(other.cloner_), ticks_(other.ticks_), enabled_(other.enabled_) {}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+std::string_view Component::DisplayName() const { return owner_ ? owner_->DisplayName() : std::string_view{}; }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  if (Engine* e = Engine::TryCurrent(); e && owner_) {
+    e->SetComponentEnabled(*this, enabled);
+  } else {
+    enabled_ = enabled;
+  }
+}
+
+bool Component::isActiveAndEnabled() const { return enableCalled_ && !destroying_; }
+
+// --- SceneObject ---
+
+SceneObject::SceneObject(Key, std::string name, std::unique_ptr<Transform> transform) : name_(std::move(name)) {
+  transform_ = transform.get();
+  transform_->owner_ = this;
+  components_.push_back(std::move(transform));
+}
+
+SceneObject::SceneObject(Key, const SceneObject& original)
+    : Object(original),
+      isStatic(original.isStatic),
+      name_(original.name_),
+      tag_(original.tag_),
+      layer_(original.layer_),
+      activeSelf_(original.activeSelf_) {}
+
+SceneObject::~SceneObject() = default;
+
+SceneObject* SceneObject::Create(std::string name) { return Engine::Current().CreateObject(std::move(name)); }
+
+SceneObject* SceneObject::CreateChild(Transform& parent, std::string name) {
+  return Engine::Current().CreateChild(parent, std::move(name));
+}
+
+void SceneObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31)
+    throw std::out_of_range("SceneObject::SetLayer: layer " + std::to_string(layer) + " is outside 0..31");
+  layer_ = layer;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (Engine* e = Engine::TryCurrent())
+    e->SetObjectActive(*this, active);
+  else
+    activeSelf_ = active;
+}
+
+bool SceneObject::isTemplate() const { return scene_ && scene_->isTemplateStore(); }
+bool SceneObject::survivesSceneLoads() const { return scene_ && scene_->survivesLoads(); }
+
+Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  raw->owner_ = this;
+  components_.push_back(std::move(component));
+  Engine::Current().OnComponentAttached(*raw);
+  return raw;
+}
+
+SceneObject* SceneObject::Find(std::string_view name) {
+  SceneObject* found = nullptr;
+  Engine::Current().ForEachObject(
+      [&](SceneObject& o) {
+        if (o.name() == name) found = &o;
+        return found == nullptr;
+      },
+      false);
+  return found;
+}
+
+SceneObject* SceneObject::FindWithTag(std::string_view tag) {
+  SceneObject* found = nullptr;
+  Engine::Current().ForEachObject(
+      [&](SceneObject& o) {
+        if (o.CompareTag(tag)) found = &o;
+        return found == nullptr;
+      },
+      false);
+  return found;
+}
+
+void SceneObject::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
+  Engine::Current().ForEachObject(
+      [&](SceneObject& o) {
+        if (o.CompareTag(tag)) out.push_back(&o);
+        return true;
+      },
+      false);
+}
+
+namespace detail {
+SceneObject* CreateObject(std::string name, std::unique_ptr<Transform> transform) {
+  return Engine::Current().CreateObject(std::move(name), std::move(transform));
+}
+void SetCloner(Component& c, std::unique_ptr<Component> (*cloner)(const Component&)) { c.cloner_ = cloner; }
+}  // namespace detail
+
+// --- Scene ---
+
+void Scene::RemoveRoot(SceneObject* o) {
+  auto it = std::find(roots_.begin(), roots_.end(), o);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+}  // namespace korrin

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "korrin_test/engine_fixture.hpp"
+#include "korrin_test/recorder.hpp"
+
+using namespace korrin;
+using korrin_test::CallLog;
+using korrin_test::Recorder;
+using Calls = std::vector<std::string>;
+
+class Lifecycle : public korrin_test::EngineTest {
+ protected:
+  Recorder* Add(SceneObject* o, const std::string& who) { return o->AddComponent<Recorder>(&log, who); }
+};
+
+TEST_F(Lifecycle, OrderOnCreate) {
+  SceneObject* o = SceneObject::Create("a");
+  Add(o, "a");
+  EXPECT_EQ(log.calls, (Calls{"a.OnCreate", "a.OnEnable"}));
+  Step();  // one frame of exactly one fixed step
+  EXPECT_EQ(log.calls, (Calls{"a.OnCreate", "a.OnEnable", "a.OnStart", "a.OnFixedUpdate", "a.OnUpdate"}));
+}
+
+TEST_F(Lifecycle, StartComesBeforeFirstUpdateWhenNoFixedStepRuns) {
+  Add(SceneObject::Create("a"), "a");
+  log.Clear();
+  Step(1, 0.005);  // shorter than a fixed step
+  EXPECT_EQ(log.calls, (Calls{"a.OnStart", "a.OnUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectWaitsForActivation) {
+  SceneObject* parent = SceneObject::Create("parent");
+  parent->SetActive(false);
+  SceneObject* child = SceneObject::CreateChild(parent->transform(), "child");
+  Add(parent, "p");
+  Add(child, "c");
+  Step(3);
+  EXPECT_TRUE(log.calls.empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+
+  parent->SetActive(true);
+  EXPECT_EQ(log.calls, (Calls{"p.OnCreate", "p.OnEnable", "c.OnCreate", "c.OnEnable"}));
+  log.Clear();
+  Step();
+  EXPECT_EQ(log.calls, (Calls{"p.OnStart", "c.OnStart", "p.OnFixedUpdate", "c.OnFixedUpdate", "p.OnUpdate", "c.OnUpdate"}));
+
+  log.Clear();
+  parent->SetActive(false);
+  EXPECT_EQ(log.calls, (Calls{"p.OnDisable", "c.OnDisable"}));
+  log.Clear();
+  parent->SetActive(true);  // no second OnCreate or OnStart
+  Step();
+  EXPECT_EQ(log.calls, (Calls{"p.OnEnable", "c.OnEnable", "p.OnFixedUpdate", "c.OnFixedUpdate", "p.OnUpdate", "c.OnUpdate"}));
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
+  SceneObject* o = SceneObject::Create("a");
+  Recorder* a = Add(o, "a");
+  bool added = false;
+  a->onUpdate = [&](Recorder&) {
+    if (!added) {
+      added = true;
+      Add(o, "late");
+    }
+  };
+  Step();
+  log.Clear();
+  // Added during the first frame's update: created at once, started before the next fixed step.
+  Step();
+  EXPECT_EQ(log.calls, (Calls{"late.OnStart", "a.OnFixedUpdate", "late.OnFixedUpdate", "a.OnUpdate", "late.OnUpdate"}));
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringFixedStepStartsBeforeUpdate) {
+  SceneObject* o = SceneObject::Create("a");
+  Recorder* a = Add(o, "a");
+  a->onFixedUpdate = [&](Recorder& r) {
+    r.onFixedUpdate = nullptr;
+    Add(o, "late");
+  };
+  Step();
+  EXPECT_EQ(log.calls, (Calls{"a.OnCreate", "a.OnEnable", "a.OnStart", "a.OnFixedUpdate", "late.OnCreate",
+                              "late.OnEnable", "late.OnStart", "a.OnUpdate", "late.OnUpdate"}));
+}
+
+TEST_F(Lifecycle, DuplicateRemovingItselfAtCreationNeverStarts) {
+  SceneObject* first = SceneObject::Create("first");
+  Add(first, "first");
+  // A newcomer that destroys itself from OnCreate (the keep-the-first rule).
+  struct SelfRemover : Recorder {
+    using Recorder::Recorder;
+    void OnCreate() override {
+      Recorder::OnCreate();
+      Destroy(this);
+    }
+  };
+  SceneObject* third = SceneObject::Create("third");
+  third->AddComponent<SelfRemover>(&log, "newcomer");
+  Step(2);
+  EXPECT_EQ(log.Count("newcomer.OnCreate"), 1);
+  EXPECT_EQ(log.Count("newcomer.OnEnable"), 0);
+  EXPECT_EQ(log.Count("newcomer.OnStart"), 0);
+  EXPECT_EQ(log.Count("newcomer.OnUpdate"), 0);
+  EXPECT_EQ(log.Count("newcomer.OnDisable"), 0);  // never enabled
+  EXPECT_EQ(log.Count("newcomer.OnDestroy"), 1);
+  EXPECT_EQ(third->GetComponent<SelfRemover>(), nullptr);
+  EXPECT_EQ(log.Count("first.OnUpdate"), 2);
+}
+
+TEST_F(Lifecycle, ObjectDestroyedDuringAHookGetsOnlyDisableAndDestroy) {
+  SceneObject* killer = SceneObject::Create("killer");
+  SceneObject* victim = SceneObject::Create("victim");
+  Recorder* k = Add(killer, "k");
+  Add(victim, "v");
+  Ref<SceneObject> ref = victim;
+  k->onUpdate = [&](Recorder& r) {
+    r.onUpdate = nullptr;
+    Destroy(victim);
+    EXPECT_TRUE(ref) << "destruction waits for the end of the step";
+    EXPECT_TRUE(victim->markedForDestroy());
+  };
+  log.Clear();
+  Step();
+  EXPECT_EQ(log.calls, (Calls{"k.OnStart", "v.OnStart", "k.OnFixedUpdate", "v.OnFixedUpdate", "k.OnUpdate",
+                              "v.OnDisable", "v.OnDestroy"}));
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, DisableAndEnableDoNotRestart) {
+  Recorder* a = Add(SceneObject::Create("a"), "a");
+  Step();
+  log.Clear();
+  a->SetEnabled(false);
+  Step(2);
+  a->SetEnabled(true);
+  Step();
+  EXPECT_EQ(log.calls, (Calls{"a.OnDisable", "a.OnEnable", "a.OnFixedUpdate", "a.OnUpdate"}));
+}
+
+TEST_F(Lifecycle, DisabledBeforeStartStartsWhenEnabled) {
+  Recorder* a = Add(SceneObject::Create("a"), "a");
+  a->SetEnabled(false);
+  Step(2);
+  EXPECT_FALSE(a->started());
+  a->SetEnabled(true);
+  log.Clear();
+  Step();
+  EXPECT_EQ(log.calls, (Calls{"a.OnStart", "a.OnFixedUpdate", "a.OnUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyingAParentRunsHooksOfTheWholeHierarchyOnce) {
+  SceneObject* parent = SceneObject::Create("parent");
+  SceneObject* child = SceneObject::CreateChild(parent->transform(), "child");
+  Add(parent, "p");
+  Add(child, "c");
+  Ref<SceneObject> childRef = child;
+  log.Clear();
+  Destroy(parent);
+  Destroy(child);  // already marked with its parent: no second round
+  Step();
+  EXPECT_EQ(log.calls, (Calls{"p.OnDisable", "p.OnDestroy", "c.OnDisable", "c.OnDestroy"}));
+  EXPECT_FALSE(childRef);
+  EXPECT_EQ(engine.objectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DestroyAfterDelayUsesGameTime) {
+  SceneObject* o = SceneObject::Create("timed");
+  Ref<SceneObject> ref = o;
+  Destroy(o, 0.5);
+  RunFor(0.48);
+  EXPECT_TRUE(ref);
+  Step(2);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, DestroyNowIsImmediate) {
+  SceneObject* o = SceneObject::Create("now");
+  Recorder* r = Add(o, "n");
+  Ref<Recorder> ref = r;
+  DestroyNow(r);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(log.calls, (Calls{"n.OnCreate", "n.OnEnable", "n.OnDisable", "n.OnDestroy"}));
+  EXPECT_EQ(o->components().size(), 1u);  // the transform stays
+}
+
+TEST_F(Lifecycle, GuardLogsTheHookAndTheFrameGoesOn) {
+  LogCapture capture;
+  SceneObject* broken = SceneObject::Create("Broken Thing");
+  Recorder* b = Add(broken, "b");
+  Recorder* after = Add(SceneObject::Create("after"), "after");
+  (void)after;
+  b->onUpdate = [](Recorder&) {
+    Ref<SceneObject> empty;
+    empty->SetName("never");  // throws MissingReference
+  };
+  b->onFixedUpdate = [](Recorder&) { (void)std::vector<int>{}.at(3); };
+  Step(2);
+  EXPECT_EQ(log.Count("after.OnUpdate"), 2);
+  EXPECT_EQ(log.Count("b.OnUpdate"), 2);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "OnUpdate on 'Broken Thing'"), 2);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "MissingReference"), 2);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "OnFixedUpdate on 'Broken Thing'"), 2);
+}
+
+TEST_F(Lifecycle, FindByTypeNameAndTag) {
+  SceneObject* a = SceneObject::Create("alpha");
+  SceneObject* b = SceneObject::Create("beta");
+  b->SetTag("Enemy");
+  Recorder* rb = Add(b, "b");
+  SceneObject* hidden = SceneObject::Create("hidden");
+  hidden->SetTag("Enemy");
+  Add(hidden, "h");
+  hidden->SetActive(false);
+  EXPECT_EQ(SceneObject::Find("beta"), b);
+  EXPECT_EQ(SceneObject::Find("hidden"), nullptr);
+  EXPECT_EQ(SceneObject::FindWithTag("Enemy"), b);
+  EXPECT_EQ(FindFirstOfType<Recorder>(), rb);
+  std::vector<Recorder*> all;
+  FindAllOfType<Recorder>(all, true);
+  EXPECT_EQ(all.size(), 2u);
+  EXPECT_EQ(a->GetComponent<Recorder>(), nullptr);
+  Recorder* added = a->GetOrAddComponent<Recorder>(&log, "a");
+  EXPECT_EQ(a->GetComponent<Recorder>(), added);
+  EXPECT_EQ(a->GetOrAddComponent<Recorder>(&log, "again"), added);
+  EXPECT_THROW(a->SetLayer(32), std::out_of_range);
+  a->SetLayer(10);
+  EXPECT_EQ(a->layer(), 10);
+}
+
+TEST_F(Lifecycle, ComponentsInParentAndChildren) {
+  SceneObject* root = SceneObject::Create("root");
+  SceneObject* mid = SceneObject::CreateChild(root->transform(), "mid");
+  SceneObject* leaf = SceneObject::CreateChild(mid->transform(), "leaf");
+  Recorder* top = Add(root, "top");
+  Recorder* low = Add(leaf, "low");
+  EXPECT_EQ(leaf->GetComponentInParent<Recorder>(), low);
+  EXPECT_EQ(mid->GetComponentInParent<Recorder>(), top);
+  EXPECT_EQ(mid->GetComponentInChildren<Recorder>(), low);
+  leaf->SetActive(false);
+  EXPECT_EQ(mid->GetComponentInChildren<Recorder>(), nullptr);
+  EXPECT_EQ(mid->GetComponentInChildren<Recorder>(true), low);
+  std::vector<Recorder*> found;
+  root->GetComponentsInChildren(found, true);
+  EXPECT_EQ(found, (std::vector<Recorder*>{top, low}));
+}
