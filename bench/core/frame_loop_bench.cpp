@@ -2,26 +2,13 @@
 // the same objects. Also counts heap allocations per frame once warm.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "korrin/core/engine.hpp"
+#include "korrin_test/counting_allocator.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace korrin;
 
@@ -49,7 +36,7 @@ void BM_EngineFrame(benchmark::State& state) {
   std::vector<Component*> list;
   for (int i = 0; i < state.range(0); ++i) list.push_back(SceneObject::Create("e")->AddComponent<Empty>());
   engine.RunFrames(5, 1.0 / 60);
-  long before = gAllocations.load();
+  long before = korrin_test::AllocationCount();
   double engineSeconds = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -57,7 +44,7 @@ void BM_EngineFrame(benchmark::State& state) {
     engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(korrin_test::AllocationCount() - before) / static_cast<double>(state.iterations());
   // The limit, measured in the same run over the same objects.
   auto t0 = std::chrono::steady_clock::now();
   for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
@@ -74,10 +61,10 @@ void BM_EngineFrame(benchmark::State& state) {
 void BM_EmptyFrame(benchmark::State& state) {
   Engine engine;
   engine.RunFrames(5, 1.0 / 60);
-  long before = gAllocations.load();
+  long before = korrin_test::AllocationCount();
   for (auto _ : state) engine.Step(1.0 / 60);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(korrin_test::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 }  // namespace
 

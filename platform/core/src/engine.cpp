@@ -36,7 +36,8 @@ Engine::Engine()
   gCurrent = this;
   Input::SetCurrent(input_.get());
   objects_.reserve(1024);
-  ticks_.reserve(1024);
+  updates_.reserve(1024);
+  fixedUpdates_.reserve(256);
   startQueue_.reserve(256);
   destroyQueue_.reserve(256);
   delayedDestroys_.reserve(64);
@@ -170,9 +171,9 @@ void Engine::RunFixedSteps() {
     clock_.accumulator -= step;
     clock_.fixedTime += step;
     clock_.inFixedStep = true;
-    const size_t n = ticks_.size();
+    const size_t n = fixedUpdates_.size();
     for (size_t i = 0; i < n; ++i) {
-      Component* c = ticks_[i];
+      Component* c = fixedUpdates_[i];
       if (c && c->started_ && c->enableCalled_ && !c->destroying_) Guard(c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); });
     }
     for (auto& s : systems_) s.system->FixedStep(*this);
@@ -183,9 +184,9 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates() {
-  const size_t n = ticks_.size();
+  const size_t n = updates_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = ticks_[i];
+    Component* c = updates_[i];
     if (c && c->started_ && c->enableCalled_ && !c->destroying_) Guard(c, "OnUpdate", [c] { c->OnUpdate(); });
   }
 }
@@ -242,11 +243,32 @@ SceneObject* Engine::CreateTemplate(std::string name) {
   return raw;
 }
 
-void Engine::OnComponentAttached(Component& c) {
-  if (c.ticks_) {
-    c.tickIndex_ = static_cast<int32_t>(ticks_.size());
-    ticks_.push_back(&c);
+void Engine::AddToTickLists(Component& c) {
+  if (c.hooks_ & detail::kHookUpdate) {
+    c.updateIndex_ = static_cast<int32_t>(updates_.size());
+    updates_.push_back(&c);
   }
+  if (c.hooks_ & detail::kHookFixedUpdate) {
+    c.fixedIndex_ = static_cast<int32_t>(fixedUpdates_.size());
+    fixedUpdates_.push_back(&c);
+  }
+}
+
+void Engine::RemoveFromTickLists(Component& c) {
+  if (c.updateIndex_ >= 0) {
+    updates_[static_cast<size_t>(c.updateIndex_)] = nullptr;
+    c.updateIndex_ = -1;
+    ++tickHoles_;
+  }
+  if (c.fixedIndex_ >= 0) {
+    fixedUpdates_[static_cast<size_t>(c.fixedIndex_)] = nullptr;
+    c.fixedIndex_ = -1;
+    ++tickHoles_;
+  }
+}
+
+void Engine::OnComponentAttached(Component& c) {
+  AddToTickLists(c);
   SceneObject& o = *c.owner_;
   if (o.destroying_) {
     c.destroying_ = true;
@@ -408,11 +430,7 @@ void Engine::FreeHierarchy(SceneObject& o) {
   }
   for (auto& c : o.components_) {
     for (auto& s : systems_) s.system->ComponentDestroyed(*c);
-    if (c->tickIndex_ >= 0) {
-      ticks_[static_cast<size_t>(c->tickIndex_)] = nullptr;
-      ++tickHoles_;
-      c->tickIndex_ = -1;
-    }
+    RemoveFromTickLists(*c);
     if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c.get(), static_cast<Component*>(nullptr));
   }
   for (auto& s : systems_) s.system->ObjectDestroyed(o);
@@ -438,10 +456,7 @@ void Engine::DestroyComponentNow(Component& c) {
     Guard(&c, "OnDestroy", [&c] { c.OnDestroy(); });
   }
   for (auto& s : systems_) s.system->ComponentDestroyed(c);
-  if (c.tickIndex_ >= 0) {
-    ticks_[static_cast<size_t>(c.tickIndex_)] = nullptr;
-    ++tickHoles_;
-  }
+  RemoveFromTickLists(c);
   if (c.startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
   if (it != o.components_.end()) o.components_.erase(it);
@@ -468,19 +483,23 @@ void Engine::FlushDestroyQueue() {
       DestroyComponentNow(*c);
   }
   destroyQueue_.clear();
-  CompactTickList();
+  CompactTickLists();
 }
 
-void Engine::CompactTickList() {
-  if (tickHoles_ == 0 || (tickHoles_ < 64 && tickHoles_ * 4 < ticks_.size())) return;
-  size_t w = 0;
-  for (size_t r = 0; r < ticks_.size(); ++r) {
-    if (Component* c = ticks_[r]) {
-      c->tickIndex_ = static_cast<int32_t>(w);
-      ticks_[w++] = c;
+void Engine::CompactTickLists() {
+  if (tickHoles_ == 0 || (tickHoles_ < 64 && tickHoles_ * 4 < updates_.size() + fixedUpdates_.size())) return;
+  auto compact = [](std::vector<Component*>& list, int32_t Component::*index) {
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+      if (Component* c = list[r]) {
+        c->*index = static_cast<int32_t>(w);
+        list[w++] = c;
+      }
     }
-  }
-  ticks_.resize(w);
+    list.resize(w);
+  };
+  compact(updates_, &Component::updateIndex_);
+  compact(fixedUpdates_, &Component::fixedIndex_);
   tickHoles_ = 0;
 }
 
@@ -531,10 +550,7 @@ SceneObject* Engine::CopyHierarchy(const SceneObject& original, Scene* scene, Tr
     if (!o->transform_) o->transform_ = static_cast<Transform*>(clone.get());
     Component* raw = clone.get();
     o->components_.push_back(std::move(clone));
-    if (raw->ticks_) {
-      raw->tickIndex_ = static_cast<int32_t>(ticks_.size());
-      ticks_.push_back(raw);
-    }
+    AddToTickLists(*raw);
   }
   o->scene_ = scene;
   if (parent) {

@@ -10,11 +10,11 @@ namespace korrin {
 // --- Component ---
 
 Component::Component() = default;
-Component::Component(Ticks ticks) : ticks_(ticks == Ticks::Yes) {}
+Component::Component(Ticks ticks) : hooks_(ticks == Ticks::Yes ? 0xFF : 0) {}
 
 // A copy starts a fresh life: it is attached, created and started on its own.
 Component::Component(const Component& other)
-    : Object(other), cloner_(other.cloner_), ticks_(other.ticks_), enabled_(other.enabled_) {}
+    : Object(other), cloner_(other.cloner_), hooks_(other.hooks_), enabled_(other.enabled_) {}
 
 Component::~Component() = default;
 
@@ -117,6 +117,8 @@ SceneObject* CreateObject(std::string name, std::unique_ptr<Transform> transform
   return Engine::Current().CreateObject(std::move(name), std::move(transform));
 }
 void SetCloner(Component& c, std::unique_ptr<Component> (*cloner)(const Component&)) { c.cloner_ = cloner; }
+// Narrows the hooks to what the type overrides; a Ticks::No component stays out.
+void SetHooks(Component& c, uint8_t hooks) { c.hooks_ &= hooks; }
 }  // namespace detail
 
 // --- Scene ---

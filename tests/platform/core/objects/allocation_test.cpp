@@ -1,23 +1,10 @@
 // The frame loop allocates nothing in steady state.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "korrin_test/counting_allocator.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace korrin;
 
@@ -46,7 +33,7 @@ TEST_F(Allocations, SteadyStateFramesAllocateNothing) {
     if (i % 10 == 0) b->StartRoutine(Ticker(b));
   }
   Step(10);  // warm-up: starts, first waits
-  long before = gAllocations.load();
+  long before = korrin_test::AllocationCount();
   Step(300);
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
 }

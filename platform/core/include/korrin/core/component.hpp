@@ -2,6 +2,7 @@
 // Components: behaviour and data attached to a scene object. The engine calls their hooks.
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "korrin/core/object.hpp"
 
@@ -16,6 +17,7 @@ struct RoutineHandle;
 class Component;
 namespace detail {
 void SetCloner(Component& c, std::unique_ptr<Component> (*cloner)(const Component&));
+void SetHooks(Component& c, uint8_t hooks);
 }
 
 // Hook order for one component: OnCreate, OnEnable, OnStart (before its first fixed step or update),
@@ -59,7 +61,8 @@ class Component : public Object {
   virtual void OnDestroy() {}
 
  protected:
-  // Data-only components (transforms, colliders, renderers) opt out of the per-frame update list.
+  // Per-step hooks are found from the type by AddComponent; Ticks::No forces a component out of
+  // the update lists whatever it overrides.
   enum class Ticks : uint8_t { Yes, No };
   explicit Component(Ticks ticks);
 
@@ -68,19 +71,48 @@ class Component : public Object {
   friend class Engine;
   friend class Transform;
   friend void detail::SetCloner(Component&, std::unique_ptr<Component> (*)(const Component&));
+  friend void detail::SetHooks(Component&, uint8_t);
 
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
   SceneObject* owner_ = nullptr;
   Cloner cloner_ = nullptr;
-  int32_t tickIndex_ = -1;  // slot in the engine's update list
-  bool ticks_ = true;
+  int32_t updateIndex_ = -1;  // slot in the engine's update list
+  int32_t fixedIndex_ = -1;   // slot in the engine's fixed-update list
+  uint8_t hooks_ = 0xFF;      // which per-step hooks the type overrides (detail::HookMask)
+  // Bit fields side by side, so the frame loop tests "started, enabled and not dying" in one load.
+  bool started_ : 1 = false;
+  bool enableCalled_ : 1 = false;  // between OnEnable and OnDisable
+  bool destroying_ : 1 = false;
+  bool created_ : 1 = false;  // OnCreate ran
+  bool startQueued_ : 1 = false;
   bool enabled_ = true;
-  bool created_ = false;      // OnCreate ran
-  bool enableCalled_ = false;  // between OnEnable and OnDisable
-  bool started_ = false;
-  bool startQueued_ = false;
-  bool destroying_ = false;
 };
+
+namespace detail {
+enum : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2 };
+
+// Per-step hooks a type actually overrides, so the frame loop never calls empty ones. A hook the
+// detector cannot see (declared private) counts as overridden.
+template <class T, class Pmf>
+constexpr bool Overrides(Pmf) {
+  return !std::is_same_v<Pmf, void (Component::*)()>;
+}
+template <class T>
+constexpr uint8_t HookMask() {
+  uint8_t mask = 0;
+  if constexpr (requires { &T::OnUpdate; }) {
+    if (Overrides<T>(&T::OnUpdate)) mask |= kHookUpdate;
+  } else {
+    mask |= kHookUpdate;
+  }
+  if constexpr (requires { &T::OnFixedUpdate; }) {
+    if (Overrides<T>(&T::OnFixedUpdate)) mask |= kHookFixedUpdate;
+  } else {
+    mask |= kHookFixedUpdate;
+  }
+  return mask;
+}
+}  // namespace detail
 
 }  // namespace korrin

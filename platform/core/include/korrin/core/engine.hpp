@@ -184,7 +184,9 @@ class Engine {
   void FreeHierarchy(SceneObject& o);
   SceneObject* CopyHierarchy(const SceneObject& original, Scene* scene, Transform* parent);
   void ActivateHierarchy(SceneObject& o);
-  void CompactTickList();
+  void CompactTickLists();
+  void AddToTickLists(Component& c);
+  void RemoveFromTickLists(Component& c);
   void QueueStart(Component& c);
 
   Clock clock_;
@@ -192,7 +194,10 @@ class Engine {
   std::unique_ptr<detail::RoutineScheduler> routines_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<std::unique_ptr<Asset>> assets_;
-  std::vector<Component*> ticks_;  // update list in creation order; null where removed
+  // Per-step lists in creation order, holding only components whose type overrides the hook; null
+  // where removed, compacted at the end of the frame.
+  std::vector<Component*> updates_;
+  std::vector<Component*> fixedUpdates_;
   size_t tickHoles_ = 0;
   std::vector<Component*> startQueue_;
   std::vector<ObjectId> destroyQueue_;

@@ -117,6 +117,7 @@ T* SceneObject::AddComponent(Args&&... args) {
   static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one transform");
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
   detail::SetCloner(*c, &detail::CloneComponent<T>);
+  detail::SetHooks(*c, detail::HookMask<T>());
   return static_cast<T*>(Attach(std::move(c)));
 }
 
