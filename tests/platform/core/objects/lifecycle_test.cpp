@@ -243,3 +243,29 @@ TEST_F(Lifecycle, ComponentsInParentAndChildren) {
   root->GetComponentsInChildren(found, true);
   EXPECT_EQ(found, (std::vector<Recorder*>{top, low}));
 }
+
+namespace {
+class PrivateHooks : public Component {
+ public:
+  int updates = 0, fixed = 0;
+
+ private:
+  void OnUpdate() override { ++updates; }
+  void OnFixedUpdate() override { ++fixed; }
+};
+struct OnlyFixed : Component {
+  int fixed = 0;
+  void OnFixedUpdate() override { ++fixed; }
+};
+}  // namespace
+
+TEST_F(Lifecycle, HooksAreFoundWhateverTheirAccess) {
+  auto* p = SceneObject::Create("p")->AddComponent<PrivateHooks>();
+  auto* f = SceneObject::Create("f")->AddComponent<OnlyFixed>();
+  SceneObject* copy = Instantiate(p->sceneObject());
+  Step(3);
+  EXPECT_EQ(p->updates, 3);
+  EXPECT_EQ(p->fixed, 3);
+  EXPECT_EQ(f->fixed, 3);
+  EXPECT_EQ(copy->GetComponent<PrivateHooks>()->updates, 3);
+}
