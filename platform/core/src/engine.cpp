@@ -94,7 +94,7 @@ void Engine::Step(double dt) {
 
   // 2. window events and input
   for (auto& s : systems_) s.system->BeginFrame(*this);
-  input_->BeginFrame();
+  input_->BeginFrame(static_cast<float>(clock_.unscaledDeltaTime));
 
   // 3. starts, then fixed steps
   RunStarts();
