@@ -21,6 +21,10 @@
 #include "korrin/core/math.hpp"
 #include "korrin/core/random.hpp"
 
+namespace korrin {
+class RectTransform;
+}
+
 // Snapshot of a transform's placement; holds no reference to the transform.
 struct TransformData {
   korrin::Vec3 position;       // world
@@ -109,6 +113,17 @@ class GameUtil {
   // Last child first. While the game runs each child is destroyed at the end of the frame;
   // outside play at once.
   static void DestroyAllChildren(korrin::Transform& parentTF);
+  // Width / height of the rect transform's current rectangle.
+  static float GetWidth(const korrin::RectTransform& rectTransform);
+  static float GetHeight(const korrin::RectTransform& rectTransform);
+  // Size delta becomes (width, old y) / (old x, height).
+  static void SetWidth(korrin::RectTransform& rectTransform, float width);
+  static void SetHeight(korrin::RectTransform& rectTransform, float height);
+  // Whether the screen point (pixels from the bottom-left) lies inside the element's rectangle,
+  // tested without a camera, as for an overlay interface.
+  static bool ContainPoint(const korrin::RectTransform& rect, korrin::Vec2 pos);
+  // ContainPoint at the pointer's position.
+  static bool ContainMousePos(const korrin::RectTransform& rect);
   // Scales `target` to `newScale` about `pivot` (in the parent's space). A current scale with a
   // zero component is not defined.
   static void ScaleAround(korrin::Transform& target, korrin::Vec3 pivot, korrin::Vec3 newScale);
@@ -151,12 +166,16 @@ class GameUtil {
     korrin::SceneObject* go = korrin::SceneObject::Create(std::string());
     T* component = go->AddComponent<T>();
     korrin::KeepAcrossLoads(go);
-    go->SetName("~" + std::string(T::kFullTypeName));
+    std::string name(1, '~');
+    name.append(T::kFullTypeName);
+    go->SetName(std::move(name));
     return component;
   }
   // Fixed physics step = time scale * 0.02 s. At time scale 0 the step is left as it is: no game
   // time passes then, and a zero step is not a step.
   static void UpdatePhysicsTimeScale();
+  // Whether any interface element that takes the pointer lies under the pointer's position.
+  static bool IsPointerOverUI();
   // Editor-only hierarchy helpers: nothing to do at run time.
   static void SetExpandedRecursive(korrin::SceneObject& go, bool expand);
   static void MarkTemplateDirty(korrin::Object* _obj);
