@@ -1,0 +1,16 @@
+#pragma once
+// Everything of the render layer in one include.
+#include "korrin/render/camera.hpp"
+#include "korrin/render/font.hpp"
+#include "korrin/render/light.hpp"
+#include "korrin/render/line_renderer.hpp"
+#include "korrin/render/material.hpp"
+#include "korrin/render/mesh.hpp"
+#include "korrin/render/overlay.hpp"
+#include "korrin/render/particles.hpp"
+#include "korrin/render/post_processing.hpp"
+#include "korrin/render/render_system.hpp"
+#include "korrin/render/renderer.hpp"
+#include "korrin/render/shader.hpp"
+#include "korrin/render/texture.hpp"
+#include "korrin/render/window.hpp"

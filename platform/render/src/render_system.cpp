@@ -1,0 +1,704 @@
+#include "korrin/render/render_system.hpp"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "builtin.hpp"
+#include "gl.hpp"
+#include "korrin/core/input.hpp"
+#include "korrin/core/log.hpp"
+#include "korrin/core/scene_object.hpp"
+#include "korrin/core/screen.hpp"
+#include "korrin/core/time.hpp"
+#include "korrin/render/camera.hpp"
+#include "korrin/render/light.hpp"
+#include "korrin/render/material.hpp"
+#include "korrin/render/post_processing.hpp"
+#include "korrin/render/renderer.hpp"
+
+namespace korrin {
+
+namespace {
+constexpr int kInstanceFloats = 24;  // model matrix, colour 0, colour 1
+constexpr int kOverlayFloats = 18;   // position 2, uv 2, colour 4, params 4, params2 4, extra 2
+
+struct ItemInfo {
+  const Shader* shader;
+  uint64_t materialKey;
+  float depth;
+  bool transparent;
+  Color c0, c1;
+};
+
+struct OverlayBatchInfo {
+  size_t firstQuad, quadCount;
+  const Material* material;
+  Rect clip;
+  const Texture* slots[OverlayBatch::kTextureSlots];
+  int slotCount;
+};
+
+bool SameClip(const Rect& a, const Rect& b) {
+  if (a.width < 0 && b.width < 0) return true;
+  return a == b;
+}
+}  // namespace
+
+struct RenderSystem::Impl {
+  RenderQueue queue;
+  std::vector<Camera*> cameras;
+  std::vector<ItemInfo> info;
+  std::vector<uint32_t> order;
+  std::vector<float> instanceData;
+  std::vector<float> shadowData;
+  std::vector<float> overlayVerts;
+  std::vector<OverlayBatchInfo> overlayBatches;
+  GLuint instanceVbo = 0;
+  size_t instanceBytes = 0;
+  GLuint shadowProgram = 0, shadowVao = 0, shadowQuad = 0, shadowInst = 0;
+  size_t shadowBytes = 0;
+  GLint shadowViewProj = -1;
+  GLuint postProgram = 0, emptyVao = 0, fbo = 0, fboColor = 0, fboDepth = 0;
+  int fboW = 0, fboH = 0;
+  GLint postLoc[10] = {};
+  GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
+  size_t overlayQuadCapacity = 0, overlayVboBytes = 0;
+  const Shader* boundShader = nullptr;
+  uint64_t boundMaterial = 0;
+  const Texture* boundOverride = nullptr;
+  Mat4 viewProj, view;
+  Vec3 cameraPos, lightDir;
+  Color lightColor, ambient;
+  float time = 0.0f;
+  Vec2 screen;
+};
+
+namespace {
+
+void ApplyState(const Shader& shader, BlendMode blend, bool transparent) {
+  const ShaderOptions& o = shader.options();
+  if (o.depthTest) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
+  glDepthMask(o.depthWrite && !transparent ? GL_TRUE : GL_FALSE);
+  if (o.cull == CullMode::Off) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(o.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+  }
+  if (!transparent) {
+    glDisable(GL_BLEND);
+  } else {
+    glEnable(GL_BLEND);
+    if (blend == BlendMode::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
+}
+
+// Uploads the material's values for every property the shader declares.
+int ApplyMaterial(const Shader& shader, const Material& m, const Texture* overrideMain) {
+  const auto& props = shader.properties();
+  const auto& ids = shader.propertyIds();
+  int unit = 0;
+  for (size_t i = 0; i < props.size(); ++i) {
+    const int loc = shader.PropertyLocation(i);
+    const Material::Property* p = nullptr;
+    for (const auto& mp : m.properties())
+      if (mp.id == ids[i]) {
+        p = &mp;
+        break;
+      }
+    if (props[i].type == PropertyType::Texture) {
+      const Texture* t = p ? p->texture.get() : nullptr;
+      if (overrideMain && ids[i] == shader.mainTextureId()) t = overrideMain;
+      if (!t) t = &Texture::White();
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+      glBindTexture(GL_TEXTURE_2D, t->GpuHandle());
+      const int st = shader.PropertySTLocation(i);
+      const Vec4 v = p ? p->st : props[i].defaultValue;
+      if (st >= 0) glUniform4f(st, v.x, v.y, v.z, v.w);
+      ++unit;
+      continue;
+    }
+    if (loc < 0) continue;
+    const Vec4 v = p ? p->value : props[i].defaultValue;
+    if (props[i].type == PropertyType::Float) glUniform1f(loc, v.x);
+    else glUniform4f(loc, v.x, v.y, v.z, v.w);
+  }
+  return unit;
+}
+
+}  // namespace
+
+// --- RenderSystem ---
+RenderSystem& RenderSystem::Open(Engine& engine, const WindowSettings& settings) {
+  if (RenderSystem* existing = engine.GetSystem<RenderSystem>()) return *existing;
+  RenderSystem& rs = engine.AddSystem<RenderSystem>(100, settings);
+  if (settings.installInput) engine.SetInputBackend(&rs.window().input());
+  return rs;
+}
+
+RenderSystem* RenderSystem::Get() {
+  Engine* e = Engine::TryCurrent();
+  return e ? e->GetSystem<RenderSystem>() : nullptr;
+}
+
+RenderSystem::RenderSystem(const WindowSettings& settings)
+    : window_(std::make_unique<Window>(settings)), impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  glGenBuffers(1, &m.instanceVbo);
+  // Blob shadows: a unit quad in x / z, instanced per shadow.
+  std::string error;
+  m.shadowProgram = gl::BuildProgram(builtin::kShadowVertex, builtin::kShadowFragment, error);
+  if (!m.shadowProgram) log::Error("RenderSystem: shadow shader: %s", error.c_str());
+  m.shadowViewProj = m.shadowProgram ? glGetUniformLocation(m.shadowProgram, "u_ViewProj") : -1;
+  glGenVertexArrays(1, &m.shadowVao);
+  glGenBuffers(1, &m.shadowQuad);
+  glGenBuffers(1, &m.shadowInst);
+  glBindVertexArray(m.shadowVao);
+  const float quad[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+  glBindBuffer(GL_ARRAY_BUFFER, m.shadowQuad);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, m.shadowInst);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribDivisor(2, 1);
+  // Post-processing.
+  m.postProgram = gl::BuildProgram(builtin::kPostVertex, builtin::kPostFragment, error);
+  if (!m.postProgram) log::Error("RenderSystem: post shader: %s", error.c_str());
+  if (m.postProgram) {
+    const char* names[10] = {"u_Scene",    "u_ScreenSize", "u_Exposure", "u_Filter",        "u_Contrast",
+                             "u_Saturation", "u_Hue",      "u_Vignette", "u_VignetteSmooth", "u_VignetteColor"};
+    for (int i = 0; i < 10; ++i) m.postLoc[i] = glGetUniformLocation(m.postProgram, names[i]);
+  }
+  glGenVertexArrays(1, &m.emptyVao);
+  // Overlay.
+  glGenVertexArrays(1, &m.overlayVao);
+  glGenBuffers(1, &m.overlayVbo);
+  glGenBuffers(1, &m.overlayIbo);
+  glBindVertexArray(m.overlayVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.overlayVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.overlayIbo);
+  const GLsizei stride = kOverlayFloats * sizeof(float);
+  const int sizes[6] = {2, 2, 4, 4, 4, 2};
+  size_t offset = 0;
+  for (GLuint loc = 0; loc < 6; ++loc) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, sizes[loc], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+    offset += static_cast<size_t>(sizes[loc]);
+  }
+  glBindVertexArray(0);
+  m.order.reserve(1024);
+  m.info.reserve(1024);
+  m.instanceData.reserve(1024 * kInstanceFloats);
+  m.queue.items().reserve(1024);
+  m.queue.shadows().reserve(512);
+  m.cameras.reserve(8);
+}
+
+RenderSystem::~RenderSystem() {
+  Impl& m = *impl_;
+  if (Engine* e = Engine::TryCurrent())
+    if (e->input().backend() == &window_->input()) e->SetInputBackend(nullptr);
+  if (gl::CurrentContext() != 0) {
+    glDeleteBuffers(1, &m.instanceVbo);
+    glDeleteProgram(m.shadowProgram);
+    glDeleteProgram(m.postProgram);
+    GLuint vaos[3] = {m.shadowVao, m.emptyVao, m.overlayVao};
+    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[4] = {m.shadowQuad, m.shadowInst, m.overlayVbo, m.overlayIbo};
+    glDeleteBuffers(4, bufs);
+    if (m.fbo) {
+      glDeleteFramebuffers(1, &m.fbo);
+      glDeleteTextures(1, &m.fboColor);
+      glDeleteRenderbuffers(1, &m.fboDepth);
+    }
+  }
+  impl_.reset();
+  window_.reset();
+}
+
+void RenderSystem::BeginFrame(Engine& engine) {
+  window_->PumpEvents(engine);
+  window_->ApplyFrameRate(engine.clock().targetFrameRate);
+}
+
+void RenderSystem::Render(Engine& engine) {
+  DrawFrame(engine);
+  if (!pendingScreenshot_.empty()) {
+    std::string path = std::move(pendingScreenshot_);
+    pendingScreenshot_.clear();
+    try {
+      WriteScreenshot(path);
+    } catch (const std::exception& e) {
+      log::Error("%s", e.what());
+    }
+  }
+  window_->Swap();
+}
+
+int RenderSystem::AddOverlayPass(int order, std::function<void(OverlayBatch&)> fill) {
+  auto at = passes_.begin();
+  while (at != passes_.end() && at->order <= order) ++at;
+  passes_.insert(at, Pass{order, nextPassToken_, std::move(fill)});
+  return nextPassToken_++;
+}
+
+void RenderSystem::RemoveOverlayPass(int token) {
+  passes_.erase(std::remove_if(passes_.begin(), passes_.end(), [&](const Pass& p) { return p.token == token; }),
+                passes_.end());
+}
+
+void RenderSystem::RequestScreenshot(std::string path) { pendingScreenshot_ = std::move(path); }
+
+void RenderSystem::SaveScreenshot(const std::string& path) {
+  DrawFrame(Engine::Current());
+  WriteScreenshot(path);
+}
+
+void RenderSystem::WriteScreenshot(const std::string& path) {
+  std::vector<uint8_t> rgba;
+  const int w = window_->drawableWidth(), h = window_->drawableHeight();
+  rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the frame is opaque
+  WritePng(path, w, h, rgba.data());
+}
+
+void RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  DrawFrame(Engine::Current());
+  width = window_->drawableWidth();
+  height = window_->drawableHeight();
+  rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+void RenderSystem::DrawFrame(Engine& engine) {
+  Impl& m = *impl_;
+  window_->MakeCurrent();
+  gl::gDrawCalls = 0;
+  gl::gTriangles = 0;
+  stats_ = {};
+  const int W = window_->drawableWidth(), H = window_->drawableHeight();
+  if (W <= 0 || H <= 0) return;
+  m.screen = {static_cast<float>(W), static_cast<float>(H)};
+  m.time = static_cast<float>(engine.clock().time);
+
+  const RenderSettings& rs = RenderSettings::Of(engine);
+  if (Light* light = Light::main()) {
+    m.lightDir = light->transform().forward();
+    m.lightColor = light->color * light->intensity;
+  } else {
+    m.lightDir = rs.defaultLightDirection.Normalized();
+    m.lightColor = rs.defaultLightColor;
+  }
+  m.ambient = rs.ambient;
+
+  // Post-processing renders the scene into a texture first.
+  const PostSettings post = PostProcessVolume::Evaluate();
+  const bool usePost = !post.neutral() && m.postProgram;
+  if (usePost) {
+    if (!m.fbo || m.fboW != W || m.fboH != H) {
+      if (!m.fbo) {
+        glGenFramebuffers(1, &m.fbo);
+        glGenTextures(1, &m.fboColor);
+        glGenRenderbuffers(1, &m.fboDepth);
+      }
+      glBindTexture(GL_TEXTURE_2D, m.fboColor);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindRenderbuffer(GL_RENDERBUFFER, m.fboDepth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
+      glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.fboColor, 0);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.fboDepth);
+      m.fboW = W;
+      m.fboH = H;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  glViewport(0, 0, W, H);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  Camera::AllCameras(m.cameras);
+  for (Camera* cam : m.cameras) {
+    // --- gather ---
+    m.queue.Begin(*cam, m.time);
+    const uint32_t mask = cam->cullingMask;
+    for (Renderer* r : Renderer::Enabled()) {
+      if (!r->isActiveAndEnabled()) continue;
+      if (!(mask & (1u << r->sceneObject().layer()))) continue;
+      Engine::Guard(r, "Submit", [&] { r->Submit(m.queue); });
+    }
+    auto& items = m.queue.items();
+    const size_t n = items.size();
+    m.info.resize(n);
+    m.order.resize(n);
+    const Vec3 camPos = m.queue.cameraPosition(), camFwd = m.queue.cameraForward();
+    for (size_t i = 0; i < n; ++i) {
+      const DrawItem& it = items[i];
+      ItemInfo& inf = m.info[i];
+      const Shader& sh = it.material->shader();
+      inf.shader = &sh;
+      inf.materialKey = it.material->BatchKey();
+      inf.c0 = (sh.instanceColor0Id() >= 0 ? it.material->GetColor(sh.instanceColor0Id()) : Color::white()) * it.tint;
+      inf.c1 = sh.instanceColor1Id() >= 0 ? it.material->GetColor(sh.instanceColor1Id()) : Color::clear();
+      const BlendMode bm = it.material->blendMode();
+      inf.transparent = bm == BlendMode::Alpha || bm == BlendMode::Additive || (bm == BlendMode::Auto && inf.c0.a < 0.999f);
+      const Vec3 centre = it.hasSortPoint ? it.sortPoint : it.model.Translation();
+      inf.depth = Vec3::Dot(centre - camPos, camFwd);
+      m.order[i] = static_cast<uint32_t>(i);
+    }
+    // Opaque first, grouped by state; then transparent, back to front.
+    std::sort(m.order.begin(), m.order.end(), [&](uint32_t a, uint32_t b) {
+      const ItemInfo &ia = m.info[a], &ib = m.info[b];
+      if (ia.transparent != ib.transparent) return !ia.transparent;
+      const DrawItem &da = items[a], &db = items[b];
+      if (!ia.transparent) {
+        if (ia.shader != ib.shader) return ia.shader < ib.shader;
+        if (da.mesh != db.mesh) return da.mesh < db.mesh;
+        if (da.subMesh != db.subMesh) return da.subMesh < db.subMesh;
+        if (ia.materialKey != ib.materialKey) return ia.materialKey < ib.materialKey;
+        if (da.textureOverride != db.textureOverride) return da.textureOverride < db.textureOverride;
+        return ia.depth < ib.depth;
+      }
+      if (da.sortingOrder != db.sortingOrder) return da.sortingOrder < db.sortingOrder;
+      if (da.material->renderQueue != db.material->renderQueue) return da.material->renderQueue < db.material->renderQueue;
+      if (ia.depth != ib.depth) return ia.depth > ib.depth;
+      return a < b;
+    });
+    // --- instance data, in draw order ---
+    m.instanceData.resize(n * kInstanceFloats);
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t i = m.order[k];
+      float* f = &m.instanceData[k * kInstanceFloats];
+      std::memcpy(f, items[i].model.m, 16 * sizeof(float));
+      const Color c0 = m.info[i].c0, c1 = m.info[i].c1;
+      f[16] = c0.r; f[17] = c0.g; f[18] = c0.b; f[19] = c0.a;
+      f[20] = c1.r; f[21] = c1.g; f[22] = c1.b; f[23] = c1.a;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+    const size_t bytes = m.instanceData.size() * sizeof(float);
+    if (bytes > m.instanceBytes) {
+      m.instanceBytes = std::max(bytes, m.instanceBytes * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceBytes), nullptr, GL_STREAM_DRAW);
+    } else if (bytes > 0) {
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceBytes), nullptr, GL_STREAM_DRAW);  // orphan
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.instanceData.data());
+
+    // --- camera set-up ---
+    const Rect pr = cam->pixelRect();
+    const GLint vx = static_cast<GLint>(std::lround(pr.x)), vy = static_cast<GLint>(std::lround(pr.y));
+    const GLsizei vw = static_cast<GLsizei>(std::lround(pr.width)), vh = static_cast<GLsizei>(std::lround(pr.height));
+    if (vw <= 0 || vh <= 0) continue;
+    glViewport(vx, vy, vw, vh);
+    if (cam->clear != CameraClear::Nothing) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(vx, vy, vw, vh);
+      glDepthMask(GL_TRUE);
+      const Color bg = cam->backgroundColor;
+      glClearColor(bg.r, bg.g, bg.b, 1.0f);
+      glClear(cam->clear == CameraClear::Color ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
+    m.view = cam->worldToCameraMatrix();
+    m.viewProj = cam->projectionMatrix() * m.view;
+    m.cameraPos = camPos;
+    m.boundShader = nullptr;
+
+    auto sameBatch = [&](uint32_t a, uint32_t b) {
+      const ItemInfo &ia = m.info[a], &ib = m.info[b];
+      const DrawItem &da = items[a], &db = items[b];
+      return ia.shader == ib.shader && da.mesh == db.mesh && da.subMesh == db.subMesh && ia.materialKey == ib.materialKey &&
+             da.textureOverride == db.textureOverride && ia.transparent == ib.transparent && da.indexCount == db.indexCount;
+    };
+    auto drawBatch = [&](size_t first, size_t count) {
+      const uint32_t i = m.order[first];
+      const DrawItem& it = items[i];
+      const Shader& sh = *m.info[i].shader;
+      if (!sh.Use()) return;
+      if (m.boundShader != &sh) {
+        m.boundShader = &sh;
+        m.boundMaterial = 0;
+        if (int l = sh.FrameLocation(0); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m.viewProj.m);
+        if (int l = sh.FrameLocation(1); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m.view.m);
+        if (int l = sh.FrameLocation(2); l >= 0) glUniform3f(l, m.cameraPos.x, m.cameraPos.y, m.cameraPos.z);
+        if (int l = sh.FrameLocation(3); l >= 0) glUniform3f(l, m.lightDir.x, m.lightDir.y, m.lightDir.z);
+        if (int l = sh.FrameLocation(4); l >= 0) glUniform4f(l, m.lightColor.r, m.lightColor.g, m.lightColor.b, 1.0f);
+        if (int l = sh.FrameLocation(5); l >= 0) glUniform4f(l, m.ambient.r, m.ambient.g, m.ambient.b, 1.0f);
+        if (int l = sh.FrameLocation(6); l >= 0) glUniform1f(l, m.time);
+        if (int l = sh.FrameLocation(7); l >= 0) glUniform2f(l, m.screen.x, m.screen.y);
+      }
+      if (m.boundMaterial != m.info[i].materialKey || m.boundOverride != it.textureOverride || m.boundMaterial == 0) {
+        ApplyMaterial(sh, *it.material, it.textureOverride);
+        m.boundMaterial = m.info[i].materialKey;
+        m.boundOverride = it.textureOverride;
+      }
+      ApplyState(sh, it.material->blendMode(), m.info[i].transparent);
+      if (!it.mesh->Bind()) return;
+      glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+      const size_t base = first * kInstanceFloats * sizeof(float);
+      const GLsizei stride = kInstanceFloats * sizeof(float);
+      for (GLuint c = 0; c < 6; ++c) {
+        const GLuint loc = 4 + c;
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+        glVertexAttribDivisor(loc, 1);
+      }
+      Mesh::SubMesh sm = it.mesh->subMesh(it.subMesh);
+      if (it.indexCount >= 0) sm.count = std::min(sm.count, static_cast<uint32_t>(it.indexCount) / 3 * 3);
+      if (sm.count == 0) return;
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(static_cast<size_t>(sm.first) * sizeof(uint32_t)),
+                              static_cast<GLsizei>(count));
+      gl::CountDraw(static_cast<int>(sm.count / 3 * count));
+      stats_.sceneDrawCalls++;
+      stats_.instances += static_cast<int>(count);
+    };
+
+    size_t k = 0;
+    // Opaque.
+    while (k < n && !m.info[m.order[k]].transparent) {
+      size_t end = k + 1;
+      while (end < n && sameBatch(m.order[k], m.order[end])) ++end;
+      drawBatch(k, end - k);
+      k = end;
+    }
+    // Blob shadows, over the opaque ground, under everything transparent.
+    const auto& shadows = m.queue.shadows();
+    if (rs.blobShadows && !shadows.empty() && m.shadowProgram) {
+      m.shadowData.clear();
+      for (const Vec4& s : shadows) {
+        const float height = s.y - rs.shadowPlaneY;
+        if (height < -0.05f) continue;  // below the ground
+        const float fade = rs.shadowFadeHeight > 0.0f ? 1.0f - mathf::Clamp01(height / rs.shadowFadeHeight) : 1.0f;
+        const float strength = rs.shadowStrength * fade;
+        if (strength <= 0.0f) continue;
+        const float values[5] = {s.x, rs.shadowPlaneY + 0.002f, s.z, s.w * (1.0f + 0.25f * (1.0f - fade)), strength};
+        m.shadowData.insert(m.shadowData.end(), values, values + 5);
+      }
+      const size_t count = m.shadowData.size() / 5;
+      if (count > 0) {
+        glUseProgram(m.shadowProgram);
+        m.boundShader = nullptr;
+        glUniformMatrix4fv(m.shadowViewProj, 1, GL_FALSE, m.viewProj.m);
+        glBindVertexArray(m.shadowVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.shadowInst);
+        const size_t sbytes = m.shadowData.size() * sizeof(float);
+        if (sbytes > m.shadowBytes) m.shadowBytes = std::max(sbytes, m.shadowBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.shadowBytes), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sbytes), m.shadowData.data());
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        gl::CountDraw(static_cast<int>(count * 2));
+      }
+    }
+    // Transparent.
+    while (k < n) {
+      size_t end = k + 1;
+      while (end < n && sameBatch(m.order[k], m.order[end])) ++end;
+      drawBatch(k, end - k);
+      k = end;
+    }
+  }
+  glBindVertexArray(0);
+
+  // --- post-processing ---
+  if (usePost) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, W, H);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(m.postProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.fboColor);
+    glUniform1i(m.postLoc[0], 0);
+    glUniform2f(m.postLoc[1], m.screen.x, m.screen.y);
+    glUniform1f(m.postLoc[2], post.postExposure);
+    glUniform4f(m.postLoc[3], post.colorFilter.r, post.colorFilter.g, post.colorFilter.b, 1.0f);
+    glUniform1f(m.postLoc[4], post.contrast);
+    glUniform1f(m.postLoc[5], post.saturation);
+    glUniform1f(m.postLoc[6], post.hueShift);
+    glUniform1f(m.postLoc[7], mathf::Clamp01(post.vignetteIntensity));
+    glUniform1f(m.postLoc[8], post.vignetteSmoothness);
+    glUniform4f(m.postLoc[9], post.vignetteColor.r, post.vignetteColor.g, post.vignetteColor.b, 1.0f);
+    glBindVertexArray(m.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl::CountDraw(1);
+  }
+
+  // --- overlay ---
+  overlay_.Clear();
+  for (size_t i = 0; i < passes_.size(); ++i) {
+    auto& fill = passes_[i].fill;
+    Engine::Guard(nullptr, "OverlayPass", [&] { fill(overlay_); });
+  }
+  const auto quads = overlay_.quads();
+  int overlayCalls = 0;
+  if (!quads.empty()) {
+    m.overlayVerts.resize(quads.size() * 4 * kOverlayFloats);
+    m.overlayBatches.clear();
+    OverlayBatchInfo cur{};
+    bool open = false;
+    for (size_t qi = 0; qi < quads.size(); ++qi) {
+      const OverlayQuad& q = quads[qi];
+      const Texture* tex = q.texture ? q.texture : &Texture::White();
+      int slot = -1;
+      if (open && (cur.material != q.material || !SameClip(cur.clip, q.clip))) {
+        m.overlayBatches.push_back(cur);
+        open = false;
+      }
+      if (open) {
+        for (int s = 0; s < cur.slotCount; ++s)
+          if (cur.slots[s] == tex) slot = s;
+        if (slot < 0 && cur.slotCount == OverlayBatch::kTextureSlots) {
+          m.overlayBatches.push_back(cur);
+          open = false;
+        }
+      }
+      if (!open) {
+        cur = OverlayBatchInfo{};
+        cur.firstQuad = qi;
+        cur.material = q.material;
+        cur.clip = q.clip;
+        open = true;
+      }
+      if (slot < 0) {
+        slot = cur.slotCount;
+        cur.slots[cur.slotCount++] = tex;
+      }
+      cur.quadCount++;
+      float* f = &m.overlayVerts[qi * 4 * kOverlayFloats];
+      for (int c = 0; c < 4; ++c, f += kOverlayFloats) {
+        f[0] = q.corners[c].x; f[1] = q.corners[c].y;
+        f[2] = q.uv[c].x; f[3] = q.uv[c].y;
+        f[4] = q.color.r; f[5] = q.color.g; f[6] = q.color.b; f[7] = q.color.a;
+        f[8] = q.params.x; f[9] = q.params.y; f[10] = q.params.z; f[11] = q.params.w;
+        f[12] = q.params2.x; f[13] = q.params2.y; f[14] = q.params2.z; f[15] = q.params2.w;
+        f[16] = static_cast<float>(q.mode); f[17] = static_cast<float>(slot);
+      }
+    }
+    if (open) m.overlayBatches.push_back(cur);
+
+    glBindVertexArray(m.overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.overlayVbo);
+    const size_t vbytes = m.overlayVerts.size() * sizeof(float);
+    if (vbytes > m.overlayVboBytes) m.overlayVboBytes = std::max(vbytes, m.overlayVboBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.overlayVboBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), m.overlayVerts.data());
+    if (quads.size() > m.overlayQuadCapacity) {
+      size_t cap = std::max<size_t>(quads.size(), m.overlayQuadCapacity * 2);
+      std::vector<uint32_t> idx(cap * 6);
+      for (size_t i = 0; i < cap; ++i) {
+        const uint32_t b = static_cast<uint32_t>(i * 4);
+        const uint32_t pattern[6] = {b, b + 3, b + 2, b, b + 2, b + 1};
+        std::memcpy(&idx[i * 6], pattern, sizeof pattern);
+      }
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+      m.overlayQuadCapacity = cap;
+    }
+    glViewport(0, 0, W, H);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const OverlayBatchInfo& b : m.overlayBatches) {
+      const Shader& sh = b.material ? b.material->shader() : Shader::Overlay();
+      if (!sh.Use()) continue;
+      int unit = 0;
+      if (b.material) unit = ApplyMaterial(sh, *b.material, nullptr);
+      if (int l = sh.FrameLocation(7); l >= 0) glUniform2f(l, m.screen.x, m.screen.y);
+      if (int l = sh.FrameLocation(6); l >= 0) glUniform1f(l, m.time);
+      for (int s = 0; s < b.slotCount; ++s) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit + s));
+        glBindTexture(GL_TEXTURE_2D, b.slots[s]->GpuHandle());
+      }
+      if (b.clip.width >= 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(std::floor(b.clip.xMin())), static_cast<GLint>(std::floor(b.clip.yMin())),
+                  static_cast<GLsizei>(std::ceil(b.clip.width)), static_cast<GLsizei>(std::ceil(std::fabs(b.clip.height))));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(b.firstQuad * 6 * sizeof(uint32_t)));
+      gl::CountDraw(static_cast<int>(b.quadCount * 2));
+      ++overlayCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+  }
+  overlay_.SetDrawCalls(overlayCalls);
+  glActiveTexture(GL_TEXTURE0);
+  glDepthMask(GL_TRUE);
+
+  stats_.overlayDrawCalls = overlayCalls;
+  stats_.drawCalls = gl::gDrawCalls;
+  stats_.triangles = gl::gTriangles;
+  ++frames_;
+}
+
+// --- images ---
+void WritePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp) {
+  if (width <= 0 || height <= 0) throw std::runtime_error(path + ": nothing to write (empty image)");
+  stbi_flip_vertically_on_write(1);
+  const int ok = stbi_write_png(path.c_str(), width, height, 4, rgbaBottomUp, width * 4);
+  stbi_flip_vertically_on_write(0);
+  if (!ok) throw std::runtime_error(path + ": cannot write the PNG file");
+}
+
+void ReadImage(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height) {
+  int n = 0;
+  stbi_set_flip_vertically_on_load(1);
+  unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
+  if (!data) {
+    const char* why = stbi_failure_reason();
+    throw std::runtime_error(path + ": cannot read image (" + (why ? why : "unknown error") + ")");
+  }
+  rgba.assign(data, data + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  stbi_image_free(data);
+}
+
+Color PixelOf(const std::vector<uint8_t>& rgba, int width, int height, int x, int y) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
+  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  if (i + 3 >= rgba.size()) return Color::clear();
+  return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
+}
+
+}  // namespace korrin

@@ -1,0 +1,391 @@
+// Built-in shaders. Colours are in display space; lighting is a Lambert term with a little wrap
+// so faces turned from the light keep some shape, plus ambient and emission.
+#include <string>
+
+#include "builtin.hpp"
+#include "korrin/render/shader.hpp"
+
+namespace korrin {
+
+namespace {
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+layout(location = 4) in mat4 i_Model;
+layout(location = 8) in vec4 i_Color0;
+layout(location = 9) in vec4 i_Color1;
+uniform mat4 u_ViewProj;
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec2 v_UV;
+out vec4 v_Color;
+out vec4 v_Color1;
+void main() {
+  vec4 wp = i_Model * vec4(a_Position, 1.0);
+  v_WorldPos = wp.xyz;
+  v_Normal = transpose(inverse(mat3(i_Model))) * a_Normal;
+  v_UV = a_UV;
+  v_Color = a_Color * i_Color0;
+  v_Color1 = i_Color1;
+  gl_Position = u_ViewProj * wp;
+}
+)";
+
+const char* const kFragmentHeader = R"(#version 330 core
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_UV;
+in vec4 v_Color;
+in vec4 v_Color1;
+out vec4 o_Color;
+)";
+
+const char* const kLitFragment = R"(
+uniform sampler2D _BaseMap;
+uniform vec4 _BaseMap_ST;
+uniform vec3 u_LightDir;
+uniform vec4 u_LightColor;
+uniform vec4 u_Ambient;
+void main() {
+  vec4 base = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+  vec3 n = normalize(v_Normal);
+  if (!gl_FrontFacing) n = -n;
+  float ndl = dot(n, -u_LightDir);
+  float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
+  vec3 col = base.rgb * (u_Ambient.rgb + u_LightColor.rgb * diffuse) + v_Color1.rgb;
+  o_Color = vec4(col, base.a);
+}
+)";
+
+const char* const kUnlitFragment = R"(
+uniform sampler2D _BaseMap;
+uniform vec4 _BaseMap_ST;
+void main() {
+  o_Color = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+}
+)";
+
+const char* const kSpriteFragment = R"(
+uniform sampler2D _BaseMap;
+uniform vec4 _BaseMap_ST;
+void main() {
+  vec4 c = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+  if (c.a <= 0.002) discard;
+  o_Color = c;
+}
+)";
+
+// Lines: v_UV.x is the distance along the line in world units, v_UV.y runs 0..1 across it.
+const char* const kLineFragment = R"(
+uniform float _DashLength;
+uniform float _GapLength;
+uniform float _DashOffset;
+void main() {
+  vec4 c = v_Color;
+  if (_DashLength > 0.0) {
+    float period = _DashLength + max(_GapLength, 0.0);
+    float u = mod(v_UV.x - _DashOffset, period);
+    float fw = max(fwidth(v_UV.x), 1e-5);
+    c.a *= clamp((_DashLength - u) / fw + 0.5, 0.0, 1.0) * clamp(u / fw + 0.5, 0.0, 1.0);
+  }
+  float across = min(v_UV.y, 1.0 - v_UV.y);
+  c.a *= clamp(across / max(fwidth(v_UV.y), 1e-5) + 0.5, 0.0, 1.0);
+  if (c.a <= 0.002) discard;
+  o_Color = c;
+}
+)";
+
+// The shine: a highlight band across the surface. The coordinate s runs 0..1 across the UVs in
+// the direction TEXTURE_ROTATION (degrees; 0 is along u), shifted by TEXTURE_OFFSET. The band
+// covers EDGE_1 <= s <= EDGE_2 (in either order) with soft, pixel-wide edges, and nothing when
+// the edges meet. Its colour is MAIN_COLOR (alpha: strength) times _BaseMap, brightest at the
+// leading edge EDGE_2.
+const char* const kShineFragment = R"(
+uniform sampler2D _BaseMap;
+uniform vec4 _BaseMap_ST;
+uniform float EDGE_1;
+uniform float EDGE_2;
+uniform float TEXTURE_OFFSET;
+uniform float TEXTURE_ROTATION;
+void main() {
+  float a = radians(TEXTURE_ROTATION);
+  vec2 d = vec2(cos(a), sin(a));
+  float s = dot(v_UV - 0.5, d) / (abs(d.x) + abs(d.y)) + 0.5 + TEXTURE_OFFSET;
+  float lo = min(EDGE_1, EDGE_2);
+  float hi = max(EDGE_1, EDGE_2);
+  float soft = max(fwidth(s), 0.002);
+  float inside = clamp(min(s - lo, hi - s) / soft + 0.5, 0.0, 1.0) * clamp((hi - lo) / soft, 0.0, 1.0);
+  float lead = mix(0.6, 1.0, clamp((s - lo) / max(hi - lo, 1e-4), 0.0, 1.0));
+  vec4 tex = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw);
+  float alpha = v_Color.a * tex.a * inside * lead;
+  if (alpha <= 0.002) discard;
+  o_Color = vec4(v_Color.rgb * tex.rgb, alpha);
+}
+)";
+
+const char* const kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_Position;
+layout(location = 1) in vec2 a_UV;
+layout(location = 2) in vec4 a_Color;
+layout(location = 3) in vec4 a_Params;
+layout(location = 4) in vec4 a_Params2;
+layout(location = 5) in vec2 a_Extra;
+uniform vec2 u_ScreenSize;
+out vec2 v_UV;
+out vec4 v_Color;
+out vec4 v_Params;
+out vec4 v_Params2;
+out vec2 v_Local;
+flat out vec2 v_Extra;
+void main() {
+  int corner = gl_VertexID % 4;  // bottom-left, top-left, top-right, bottom-right
+  vec2 c01 = vec2(corner >= 2 ? 1.0 : 0.0, (corner == 1 || corner == 2) ? 1.0 : 0.0);
+  v_Local = c01 * a_Params.xy;
+  v_UV = a_UV;
+  v_Color = a_Color;
+  v_Params = a_Params;
+  v_Params2 = a_Params2;
+  v_Extra = a_Extra;
+  gl_Position = vec4(a_Position / u_ScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kOverlayPrelude = R"(#version 330 core
+in vec2 v_UV;
+in vec4 v_Color;
+in vec4 v_Params;
+in vec4 v_Params2;
+in vec2 v_Local;
+flat in vec2 v_Extra;
+out vec4 o_Color;
+uniform sampler2D u_Tex[8];
+uniform vec2 u_ScreenSize;
+vec4 SampleSlot(int slot, vec2 uv) {
+  vec2 dx = dFdx(uv);
+  vec2 dy = dFdy(uv);
+  if (slot == 0) return textureGrad(u_Tex[0], uv, dx, dy);
+  if (slot == 1) return textureGrad(u_Tex[1], uv, dx, dy);
+  if (slot == 2) return textureGrad(u_Tex[2], uv, dx, dy);
+  if (slot == 3) return textureGrad(u_Tex[3], uv, dx, dy);
+  if (slot == 4) return textureGrad(u_Tex[4], uv, dx, dy);
+  if (slot == 5) return textureGrad(u_Tex[5], uv, dx, dy);
+  if (slot == 6) return textureGrad(u_Tex[6], uv, dx, dy);
+  return textureGrad(u_Tex[7], uv, dx, dy);
+}
+// The quad's own texture at its UV.
+vec4 OverlayTexture() { return SampleSlot(int(v_Extra.y + 0.5), v_UV); }
+// Fragment position in screen pixels.
+vec2 OverlayPixel() { return gl_FragCoord.xy; }
+)";
+
+const char* const kOverlayDefaultBody = R"(
+vec4 OverlayColor() {
+  int mode = int(v_Extra.x + 0.5);
+  vec4 t = OverlayTexture();
+  if (mode == 2) return vec4(v_Color.rgb, v_Color.a * t.r);
+  vec4 c = v_Color * t;
+  if (mode == 1) {
+    vec2 halfSize = v_Params.xy * 0.5;
+    vec2 p = v_Local - halfSize;
+    float r = clamp(v_Params.z, 0.0, min(halfSize.x, halfSize.y));
+    vec2 q = abs(p) - halfSize + vec2(r);
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+    float soft = max(v_Params.w, 1.0);
+    c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
+  }
+  return c;
+}
+)";
+
+const char* const kOverlayMain = R"(
+void main() { o_Color = OverlayColor(); }
+)";
+
+std::vector<ShaderProperty> BaseProps(bool emission) {
+  std::vector<ShaderProperty> p = {
+      {"_BaseColor", PropertyType::Color, {1.0f, 1.0f, 1.0f, 1.0f}},
+      {"_BaseMap", PropertyType::Texture, {1.0f, 1.0f, 0.0f, 0.0f}},
+  };
+  if (emission) p.push_back({"_EmissionColor", PropertyType::Color, {0.0f, 0.0f, 0.0f, 1.0f}});
+  return p;
+}
+
+ShaderOptions Opts(BlendMode blend, CullMode cull, bool depthWrite, bool emission) {
+  ShaderOptions o;
+  o.blend = blend;
+  o.cull = cull;
+  o.depthWrite = depthWrite;
+  o.instanceColor0 = "_BaseColor";
+  if (emission) o.instanceColor1 = "_EmissionColor";
+  return o;
+}
+
+Shader* Make(const char* name, const char* fragment, std::vector<ShaderProperty> props, ShaderOptions o) {
+  return new Shader(name, kMeshVertex, std::string(kFragmentHeader) + fragment, std::move(props), std::move(o));
+}
+
+}  // namespace
+
+const Shader& Shader::Lit() {
+  static Shader* s = Make("Lit", kLitFragment, BaseProps(true), Opts(BlendMode::Auto, CullMode::Back, true, true));
+  return *s;
+}
+const Shader& Shader::Unlit() {
+  static Shader* s = Make("Unlit", kUnlitFragment, BaseProps(false), Opts(BlendMode::Auto, CullMode::Back, true, false));
+  return *s;
+}
+const Shader& Shader::Sprite() {
+  static Shader* s = Make("Sprite", kSpriteFragment, BaseProps(false), Opts(BlendMode::Alpha, CullMode::Off, false, false));
+  return *s;
+}
+const Shader& Shader::Particle() {
+  static Shader* s = Make("Particle", kSpriteFragment, BaseProps(false), Opts(BlendMode::Alpha, CullMode::Off, false, false));
+  return *s;
+}
+const Shader& Shader::ParticleAdditive() {
+  static Shader* s =
+      Make("ParticleAdditive", kSpriteFragment, BaseProps(false), Opts(BlendMode::Additive, CullMode::Off, false, false));
+  return *s;
+}
+const Shader& Shader::Line() {
+  static Shader* s = [] {
+    std::vector<ShaderProperty> p = {
+        {"_BaseColor", PropertyType::Color, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"_DashLength", PropertyType::Float, {}},
+        {"_GapLength", PropertyType::Float, {}},
+        {"_DashOffset", PropertyType::Float, {}},
+    };
+    ShaderOptions o = Opts(BlendMode::Alpha, CullMode::Off, false, false);
+    o.mainTexture.clear();
+    return Make("Line", kLineFragment, std::move(p), std::move(o));
+  }();
+  return *s;
+}
+const Shader& Shader::Shine() {
+  static Shader* s = [] {
+    std::vector<ShaderProperty> p = {
+        {"MAIN_COLOR", PropertyType::Color, {1.0f, 1.0f, 1.0f, 0.85f}},
+        {"EDGE_1", PropertyType::Float, {}},
+        {"EDGE_2", PropertyType::Float, {}},
+        {"TEXTURE_OFFSET", PropertyType::Float, {}},
+        {"TEXTURE_ROTATION", PropertyType::Float, {}},
+        {"_BaseMap", PropertyType::Texture, {1.0f, 1.0f, 0.0f, 0.0f}},
+    };
+    ShaderOptions o = Opts(BlendMode::Alpha, CullMode::Back, false, false);
+    o.mainColor = "MAIN_COLOR";
+    o.instanceColor0 = "MAIN_COLOR";
+    return Make("Shine", kShineFragment, std::move(p), std::move(o));
+  }();
+  return *s;
+}
+const Shader& Shader::Overlay() {
+  static Shader* s = [] {
+    ShaderOptions o;
+    o.blend = BlendMode::Alpha;
+    o.cull = CullMode::Off;
+    o.depthTest = false;
+    o.depthWrite = false;
+    o.overlay = true;
+    o.mainColor.clear();
+    o.mainTexture.clear();
+    return new Shader("Overlay", kOverlayVertex, std::string(kOverlayPrelude) + kOverlayDefaultBody + kOverlayMain, {}, o);
+  }();
+  return *s;
+}
+
+const Shader* Shader::Find(std::string_view name) {
+  for (const Shader* s : {&Lit(), &Unlit(), &Sprite(), &Particle(), &ParticleAdditive(), &Line(), &Shine(), &Overlay()})
+    if (s->name() == name) return s;
+  return nullptr;
+}
+
+Shader* Shader::CreateOverlay(Engine& engine, std::string name, std::string fragmentBody,
+                              std::vector<ShaderProperty> properties) {
+  ShaderOptions o = Overlay().options();
+  return engine.CreateAsset<Shader>(std::move(name), kOverlayVertex,
+                                    std::string(kOverlayPrelude) + fragmentBody + kOverlayMain, std::move(properties), o);
+}
+
+namespace builtin {
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_Corner;
+layout(location = 1) in vec4 i_Blob;  // centre xyz, radius
+layout(location = 2) in float i_Strength;
+uniform mat4 u_ViewProj;
+out vec2 v_Local;
+out float v_Strength;
+void main() {
+  v_Local = a_Corner;
+  v_Strength = i_Strength;
+  vec3 p = i_Blob.xyz + vec3(a_Corner.x, 0.0, a_Corner.y) * i_Blob.w;
+  gl_Position = u_ViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+in vec2 v_Local;
+in float v_Strength;
+out vec4 o_Color;
+void main() {
+  float d = length(v_Local);
+  float a = 1.0 - smoothstep(0.25, 1.0, d);
+  o_Color = vec4(0.0, 0.0, 0.0, a * v_Strength);
+}
+)";
+
+const char* const kPostVertex = R"(#version 330 core
+out vec2 v_UV;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  v_UV = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Exposure, colour filter, contrast around mid grey, saturation, hue shift, then the vignette.
+const char* const kPostFragment = R"(#version 330 core
+in vec2 v_UV;
+out vec4 o_Color;
+uniform sampler2D u_Scene;
+uniform vec2 u_ScreenSize;
+uniform float u_Exposure;
+uniform vec4 u_Filter;
+uniform float u_Contrast;
+uniform float u_Saturation;
+uniform float u_Hue;
+uniform float u_Vignette;
+uniform float u_VignetteSmooth;
+uniform vec4 u_VignetteColor;
+vec3 HueShift(vec3 c, float degrees) {
+  float a = radians(degrees);
+  vec3 k = vec3(0.57735);
+  float ca = cos(a);
+  return c * ca + cross(k, c) * sin(a) + k * dot(k, c) * (1.0 - ca);
+}
+void main() {
+  vec3 c = texture(u_Scene, v_UV).rgb;
+  c *= exp2(u_Exposure);
+  c *= u_Filter.rgb;
+  c = (c - 0.5) * (1.0 + u_Contrast / 100.0) + 0.5;
+  float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = mix(vec3(l), c, 1.0 + u_Saturation / 100.0);
+  if (u_Hue != 0.0) c = HueShift(c, u_Hue);
+  c = clamp(c, 0.0, 1.0);
+  if (u_Vignette > 0.0) {
+    vec2 d = (v_UV - 0.5) * vec2(u_ScreenSize.x / u_ScreenSize.y, 1.0);
+    float r = length(d) * 1.4142;
+    float inner = 1.0 - u_Vignette;
+    float v = smoothstep(inner, inner + max(u_VignetteSmooth, 0.01), r);
+    c = mix(c, u_VignetteColor.rgb, v * u_Vignette);
+  }
+  o_Color = vec4(c, 1.0);
+}
+)";
+
+}  // namespace builtin
+
+}  // namespace korrin
