@@ -170,6 +170,7 @@ void ParticleEmitter::EmitOne(const Mat4& world) {
 }
 
 void ParticleEmitter::RunBursts(float to) {
+  if (burstFired_.size() != bursts.size()) burstFired_.resize(bursts.size(), 0);  // bursts edited
   const Mat4& world = transform().localToWorldMatrix();
   for (size_t b = 0; b < bursts.size() && b < burstFired_.size(); ++b) {
     const Burst& burst = bursts[b];
@@ -209,8 +210,10 @@ void ParticleEmitter::Simulate(float dt) {
     time_ += dt;
     // A burst at the very end of a one-shot cycle still fires; in a loop it is the next start.
     RunBursts(time_ < duration ? time_ : (looping ? duration : duration + 1e-6f));
+    // A one-shot cycle emits only for the part of this step inside its duration.
+    const float emitDt = (!looping && time_ > duration) ? std::max(0.0f, duration - (time_ - dt)) : dt;
     if (rateOverTime > 0.0f) {
-      emitAccumulator_ += rateOverTime * dt;
+      emitAccumulator_ += rateOverTime * emitDt;
       while (emitAccumulator_ >= 1.0f) {
         emitAccumulator_ -= 1.0f;
         EmitOne(world);
