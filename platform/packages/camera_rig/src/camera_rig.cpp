@@ -6,6 +6,7 @@
 #include "korrin/camera_rig/virtual_camera.hpp"
 #include "korrin/core/scene_object.hpp"
 #include "korrin/core/time.hpp"
+#include "korrin/render/camera.hpp"
 
 namespace korrin {
 
@@ -210,6 +211,11 @@ void CameraBrain::Step(VirtualCamera* live, float dt) {
   }
   hasState_ = true;
   transform().SetPositionAndRotation(state_.position, state_.rotation);
+  if (Camera* cam = GetComponent<Camera>()) {
+    cam->fieldOfView = state_.lens.fieldOfView;
+    cam->nearClipPlane = state_.lens.nearClipPlane;
+    cam->farClipPlane = state_.lens.farClipPlane;
+  }
   if (onOutput) Engine::Guard(this, "onOutput", [&] { onOutput(state_); });
 }
 

@@ -8,6 +8,7 @@
 #include "korrin/core/log.hpp"
 #include "korrin/core/time.hpp"
 #include "korrin/core/transform.hpp"
+#include "korrin/render/renderer.hpp"
 
 namespace korrin {
 
@@ -44,6 +45,7 @@ Deformable::Deformable(const Deformable& other)
     : Component(other),
       updateMode(other.updateMode),
       onUpdated(nullptr),  // bound to the original's consumer
+      sourceMesh_(other.sourceMesh_),
       original_(other.original_),
       originalNormals_(other.originalNormals_),
       triangles_(other.triangles_),
@@ -164,6 +166,7 @@ void Deformable::UpdateNow() {
   }
   if (!triangles_.empty()) RecalculateNormals();
   else outNormals_.assign(originalNormals_.begin(), originalNormals_.end());
+  WriteMesh();
   TakeStamps(stamps_);
   sourceChanged_ = false;
   scheduled_ = false;
@@ -185,6 +188,46 @@ void Deformable::RecalculateNormals() {
     const Vec3 n = outNormals_[i].Normalized();
     outNormals_[i] = n.SqrMagnitude() > 0.0f ? n : (i < originalNormals_.size() ? originalNormals_[i] : Vec3::up());
   }
+}
+
+Deformable::~Deformable() = default;
+
+void Deformable::SetSource(const Mesh& mesh) {
+  SetSource(mesh.vertices(), mesh.indices(), mesh.normals());
+  sourceMesh_ = &mesh;
+  if (outMesh_) BindMesh();
+}
+
+void Deformable::BindMesh() {
+  const Mesh* src = sourceMesh_.get();
+  if (!src) return;
+  outMesh_ = std::make_unique<Mesh>(*src);
+  outMesh_->SetName(src->name() + " (deformed)");
+  if (MeshRenderer* r = GetComponent<MeshRenderer>()) r->SetMesh(outMesh_.get());
+  sourceChanged_ = true;
+}
+
+void Deformable::WriteMesh() {
+  if (!outMesh_ || outMesh_->vertexCount() != int(out_.size())) return;
+  std::span<Vec3> v = outMesh_->EditVertices();
+  std::copy(out_.begin(), out_.end(), v.begin());
+  if (outNormals_.size() == out_.size() && !outMesh_->normals().empty()) {
+    std::span<Vec3> n = outMesh_->EditNormals();
+    std::copy(outNormals_.begin(), outNormals_.end(), n.begin());
+  }
+  outMesh_->RecalculateBounds();
+}
+
+void Deformable::OnCreate() {
+  MeshRenderer* r = GetComponent<MeshRenderer>();
+  if (!r) return;
+  if (!sourceMesh_ && r->mesh() && original_.empty()) SetSource(*r->mesh());
+  if (sourceMesh_) BindMesh();
+}
+
+void Deformable::OnDestroy() {
+  if (!outMesh_) return;
+  if (MeshRenderer* r = GetComponent<MeshRenderer>(); r && r->mesh() == outMesh_.get()) r->SetMesh(sourceMesh_.get());
 }
 
 void Deformable::OnEnable() { DeformerSystem::Current().Add(this); }

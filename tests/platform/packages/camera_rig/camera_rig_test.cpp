@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "korrin/camera_rig/camera_brain.hpp"
+#include "korrin/render/camera.hpp"
+#include "korrin/core/screen.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
 using namespace korrin;
@@ -243,4 +245,21 @@ TEST_F(CameraRigTest, OutputCallbackGetsTheState) {
   EXPECT_EQ(calls, 2);
   EXPECT_TRUE(Near(seen.position, {1, 2, 3}));
   EXPECT_FLOAT_EQ(seen.lens.fieldOfView, 33);
+}
+
+TEST_F(CameraRigTest, DrivesTheRenderCameraOnTheBrainsObject) {
+  Camera* cam = mainCam->AddComponent<Camera>();
+  mainCam->SetTag("MainCamera");
+  VirtualCamera* v = MakeVcam("v", 10, {0, 3, -8});
+  v->lens.fieldOfView = 35;
+  v->lens.nearClipPlane = 0.5f;
+  v->lookAt = &target->transform();
+  Step(2);
+  EXPECT_EQ(Camera::main(), cam);
+  EXPECT_FLOAT_EQ(cam->fieldOfView, 35);
+  EXPECT_FLOAT_EQ(cam->nearClipPlane, 0.5f);
+  // The target sits in the middle of the picture.
+  const Vec3 screen = cam->WorldToScreenPoint(target->transform().position());
+  EXPECT_NEAR(screen.x, Screen::width() * 0.5f, 0.5f);
+  EXPECT_NEAR(screen.y, Screen::height() * 0.5f, 0.5f);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korrin/deformers/kinds.hpp"
+#include "korrin/render/renderer.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
 using namespace korrin;
@@ -202,4 +203,31 @@ TEST_F(DeformableTest, ThrowingDeformerIsLoggedAndTheRestStillRuns) {
   Step();
   EXPECT_EQ(logs.Count(LogLevel::Error, "broken kind"), 1);
   EXPECT_TRUE(Near(deformable->vertices()[4], {2, 1, 0}));
+}
+
+TEST_F(DeformableTest, DrivesTheMeshOfAMeshRendererAndGivesItBack) {
+  Mesh* cube = engine.CreateAsset<Mesh>(Mesh::Builtin(PrimitiveType::Cube));
+  SceneObject* o = SceneObject::Create("box");
+  MeshRenderer* r = o->AddComponent<MeshRenderer>(*cube);
+  Deformable* d = o->AddComponent<Deformable>();
+  ASSERT_EQ(d->sourceMesh(), cube);
+  ASSERT_NE(d->outputMesh(), nullptr);
+  EXPECT_EQ(r->mesh(), d->outputMesh());
+  auto* sph = o->AddComponent<SpherifyDeformer>();
+  sph->SetRadius(2);
+  d->AddDeformer(sph);
+  Step();
+  for (Vec3 v : r->mesh()->vertices()) EXPECT_NEAR(v.Magnitude(), 2.0f, 1e-4f);
+  for (Vec3 v : cube->vertices()) EXPECT_NEAR(std::fabs(v.x), 0.5f, 1e-6f);  // the original is untouched
+  EXPECT_NEAR(r->mesh()->bounds().extents.x, 2.0f / std::sqrt(3.0f), 1e-4f);  // corners only: on the diagonals
+  EXPECT_EQ(r->mesh()->uv().size(), cube->uv().size());  // streams carried over
+  // A copy of the object deforms a mesh of its own.
+  SceneObject* copy = Instantiate(*o);
+  Step();
+  const Mesh* copyMesh = copy->GetComponent<MeshRenderer>()->mesh();
+  EXPECT_NE(copyMesh, r->mesh());
+  EXPECT_NE(copyMesh, cube);
+  Destroy(d);
+  Step();
+  EXPECT_EQ(r->mesh(), cube);
 }

@@ -7,8 +7,9 @@
 // (smooth in and out); 0 cuts at once. With no virtual camera enabled the brain leaves its
 // camera alone.
 //
-// Output: the brain's transform and `lens()`. `onOutput`, when set, is told every frame too, so
-// a renderer camera or any other consumer can take the state.
+// Output: the brain's transform and `lens()`; a renderer Camera on the same object gets the
+// lens (vertical field of view, clip planes) too. `onOutput`, when set, is told every frame as
+// well, for any other consumer.
 #include <functional>
 #include <vector>
 

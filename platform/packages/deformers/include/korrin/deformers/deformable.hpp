@@ -17,15 +17,22 @@
 // Normals: with triangles given, the deformed normals are recalculated (area weighted) after
 // every update; without, the original normals are passed through.
 //
-// `onUpdated` is told after every update (a renderer mesh copies the vertices there). Updates
-// reuse their buffers: a mesh whose vertex count stays the same allocates nothing.
+// With a MeshRenderer on the same object, the Deformable takes the renderer's mesh as the
+// original when it is created, and gives the renderer a mesh of its own (a copy keeping UVs,
+// colours and sub-meshes) whose vertices and normals show the result. Destroying the Deformable
+// gives the renderer its original mesh back. Copies of the object get their own output mesh.
+//
+// `onUpdated` is told after every update. Updates reuse their buffers: a mesh whose vertex count
+// stays the same allocates nothing.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "korrin/core/engine.hpp"
 #include "korrin/deformers/deformer.hpp"
+#include "korrin/render/mesh.hpp"
 
 namespace korrin {
 
@@ -35,6 +42,7 @@ class Deformable : public Component {
  public:
   Deformable() : Component(Ticks::No) {}
   Deformable(const Deformable& other);
+  ~Deformable() override;
 
   // --- the original mesh (in this object's local space) ---
   // Triangles: three indices each (std::invalid_argument naming the first bad index).
@@ -43,6 +51,13 @@ class Deformable : public Component {
   std::span<const Vec3> originalVertices() const { return original_; }
   std::span<const Vec3> originalNormals() const { return originalNormals_; }
   std::span<const uint32_t> triangles() const { return triangles_; }
+  // The original from a mesh: its vertices, normals and the triangles of every sub-mesh.
+  void SetSource(const Mesh& mesh);
+  const Mesh* sourceMesh() const { return sourceMesh_.get(); }
+  // The mesh that shows the result (null until a MeshRenderer or BindMesh asked for one).
+  const Mesh* outputMesh() const { return outMesh_.get(); }
+  // Makes the output mesh from the source mesh (done at creation when a MeshRenderer is there).
+  void BindMesh();
 
   // --- the result ---
   std::span<const Vec3> vertices() const { return out_; }
@@ -76,8 +91,10 @@ class Deformable : public Component {
   }
   uint64_t updateCount() const { return updates_; }
 
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class DeformerSystem;
@@ -97,7 +114,10 @@ class Deformable : public Component {
   void TakeStamps(std::vector<Stamp>& out) const;
   static bool SameStamps(const std::vector<Stamp>& a, const std::vector<Stamp>& b);
   void RecalculateNormals();
+  void WriteMesh();
 
+  Ref<const Mesh> sourceMesh_;
+  std::unique_ptr<Mesh> outMesh_;
   std::vector<Vec3> original_, originalNormals_;
   std::vector<uint32_t> triangles_;
   std::vector<Entry> entries_;
