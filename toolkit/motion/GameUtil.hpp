@@ -14,12 +14,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "korrin/core/engine.hpp"
 #include "korrin/core/gradient.hpp"
 #include "korrin/core/math.hpp"
 #include "korrin/core/random.hpp"
+#include "korrin/physics/physics.hpp"
+#include "korrin/physics/rigid_body.hpp"
 
 namespace korrin {
 class RectTransform;
@@ -32,6 +35,11 @@ struct TransformData {
   korrin::Vec3 localPosition;
   korrin::Quat localRotation;
   korrin::Vec3 localScale = korrin::Vec3::one();
+};
+
+// A rigid body's freeze flags, saved to be put back later (BodyConstraints::FreezeAll is 126).
+struct RigidbodyData {
+  korrin::BodyConstraints constraints = korrin::BodyConstraints::None;
 };
 
 class GameUtil {
@@ -140,6 +148,23 @@ class GameUtil {
   // velocity between frames. With no frame time passed, `rot` comes back unchanged.
   static korrin::Quat SmoothDamp(korrin::Quat rot, korrin::Quat target, korrin::Quat& deriv, float time,
                                  float maxSpeed);
+
+  // --- tags ---
+  // The collider's scene object carries `_tag`.
+  static bool Is(const korrin::Collider& _collider, std::string_view _tag);
+  static bool IsNot(const korrin::Collider& _collider, std::string_view _tag) { return !Is(_collider, _tag); }
+  // The other object of the contact carries `_tag` (MissingReference when it is gone).
+  static bool Is(const korrin::Contact& _collision, std::string_view _tag);
+  static bool IsNot(const korrin::Contact& _collision, std::string_view _tag) { return !Is(_collision, _tag); }
+
+  // --- rigid bodies ---
+  static RigidbodyData SaveData(const korrin::RigidBody& rgBody);
+  // Freezes every axis and returns the flags it had.
+  static korrin::BodyConstraints Freeze(korrin::RigidBody& rgBody);
+  // Clears every freeze flag, or puts back the given ones.
+  static void UnFreeze(korrin::RigidBody& rgBody);
+  static void UnFreeze(korrin::RigidBody& rgBody, korrin::BodyConstraints data);
+  static void UnFreeze(korrin::RigidBody& rgBody, const RigidbodyData& data);
 
   // --- gradients ---
   // Negative colour: hue turned half way round, saturation and value kept, alpha 1.
