@@ -16,10 +16,6 @@ using detail::ColliderRec;
 using detail::TouchPair;
 
 namespace {
-// A pair counts as touching when a manifold point is closer than this. Bullet keeps points up to
-// its breaking threshold (a few centimetres); resting contacts sit at or just below zero.
-constexpr float kTouchDistance = 0.005f;
-
 bool SameMatrix(const Mat4& a, const Mat4& b) { return std::memcmp(a.m, b.m, sizeof(a.m)) == 0; }
 
 bool NearlyEqual(const Vec3& a, const Vec3& b) {
@@ -524,8 +520,10 @@ void PhysicsWorld::Impl::CollectTouches() {
     auto* a1 = static_cast<Actor*>(m->getBody1()->getUserPointer());
     if (!a0 || !a1) continue;
     for (int j = 0; j < n; ++j) {
+      // Any point Bullet keeps counts: it drops points beyond its breaking threshold (about a
+      // centimetre), and the solver acts on the closer ones, so the approach speed is still that of
+      // the step before the bodies slowed each other.
       const btManifoldPoint& cp = m->getContactPoint(j);
-      if (cp.getDistance() > kTouchDistance) continue;
       ColliderRec* c0 = a0->Part(cp.m_index0);
       ColliderRec* c1 = a1->Part(cp.m_index1);
       if (!c0 || !c1) continue;
