@@ -1,0 +1,167 @@
+// The overlay batch drawn over the scene: quads at the right pixels, modes, clipping, batching.
+#include <gtest/gtest.h>
+
+#include "gl_fixture.hpp"
+#include "korrin/render/render.hpp"
+
+using namespace korrin;
+using korrin_render_test::ExpectColor;
+
+namespace {
+
+class OverlayTest : public korrin_render_test::GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    RenderSettings::Current().clearColor = Color::black();
+  }
+  void Draw(std::function<void(OverlayBatch&)> fill) {
+    rs->AddOverlayPass(0, std::move(fill));
+    Grab();
+  }
+};
+
+TEST_F(OverlayTest, QuadCoversItsPixelsFromTheBottomLeft) {
+  Draw([](OverlayBatch& b) { b.Add(OverlayQuad::FromRect({20, 30, 40, 50}, Color::red())); });
+  ExpectColor(At(21, 31), Color::red(), 0.01f, "inside, bottom-left");
+  ExpectColor(At(59, 79), Color::red(), 0.01f, "inside, top-right");
+  ExpectColor(At(19, 40), Color::black(), 0.01f, "left of it");
+  ExpectColor(At(40, 29), Color::black(), 0.01f, "below it");
+  ExpectColor(At(40, 80), Color::black(), 0.01f, "above it");
+  ExpectColor(At(60, 40), Color::black(), 0.01f, "right of it");
+}
+
+TEST_F(OverlayTest, PassesRunInOrderAndLaterQuadsCoverEarlierOnes) {
+  rs->AddOverlayPass(10, [](OverlayBatch& b) { b.Add(OverlayQuad::FromRect({0, 0, 100, 100}, Color::green())); });
+  rs->AddOverlayPass(-5, [](OverlayBatch& b) { b.Add(OverlayQuad::FromRect({0, 0, 100, 100}, Color::red())); });
+  const int token = rs->AddOverlayPass(20, [](OverlayBatch& b) {
+    b.Add(OverlayQuad::FromRect({50, 50, 100, 100}, Color{0, 0, 1, 0.5f}));
+  });
+  Grab();
+  ExpectColor(At(10, 10), Color::green(), 0.01f, "higher order on top");
+  ExpectColor(At(75, 75), Color{0, 0.5f, 0.5f, 1}, 0.02f, "half-transparent blue over green");
+  rs->RemoveOverlayPass(token);
+  Grab();
+  ExpectColor(At(75, 75), Color::green(), 0.01f, "removed pass");
+}
+
+TEST_F(OverlayTest, OverlayDrawsOverTheSceneAndPostProcessing) {
+  SceneObject* c = SceneObject::Create("Camera");
+  c->transform().SetPosition({0, 0, -10});
+  c->AddComponent<Camera>()->backgroundColor = Color::white();
+  auto* volume = SceneObject::Create("Volume")->AddComponent<PostProcessVolume>();
+  volume->settings.saturation = -100.0f;
+  Draw([](OverlayBatch& b) { b.Add(OverlayQuad::FromRect({0, 0, 50, 50}, Color::red())); });
+  ExpectColor(At(10, 10), Color::red(), 0.01f, "not graded");
+  ExpectColor(At(150, 150), Color::white(), 0.01f, "scene");
+}
+
+TEST_F(OverlayTest, TexturedQuadSamplesItsUVs) {
+  Texture* tex = engine.CreateAsset<Texture>(2, 1);
+  tex->filter = TextureFilter::Nearest;
+  tex->SetPixel(0, 0, Color::red());
+  tex->SetPixel(1, 0, Color::green());
+  Draw([tex](OverlayBatch& b) {
+    b.Add(OverlayQuad::FromRect({0, 0, 100, 100}, Color::white(), tex));
+    OverlayQuad q = OverlayQuad::FromRect({100, 0, 100, 100}, Color{1, 1, 1, 1}, tex);
+    for (Vec2& uv : q.uv) uv.x = 1.0f - uv.x;  // mirrored
+    b.Add(q);
+  });
+  ExpectColor(At(25, 50), Color::red(), 0.01f, "left texel");
+  ExpectColor(At(75, 50), Color::green(), 0.01f, "right texel");
+  ExpectColor(At(125, 50), Color::green(), 0.01f, "mirrored");
+}
+
+TEST_F(OverlayTest, RoundedRectCutsItsCorners) {
+  Draw([](OverlayBatch& b) {
+    OverlayQuad q = OverlayQuad::FromRect({40, 40, 100, 60}, Color::white());
+    q.mode = OverlayMode::RoundedRect;
+    q.params = {100, 60, 20, 1};
+    b.Add(q);
+  });
+  ExpectColor(At(41, 41), Color::black(), 0.05f, "corner cut away");
+  ExpectColor(At(139, 99), Color::black(), 0.05f, "opposite corner cut away");
+  ExpectColor(At(90, 70), Color::white(), 0.01f, "middle");
+  ExpectColor(At(41, 70), Color::white(), 0.05f, "straight edge kept");
+  ExpectColor(At(48, 48), Color::white(), 0.05f, "inside the rounding");
+}
+
+TEST_F(OverlayTest, GlyphModeDrawsTextFromTheAtlas) {
+  Font& font = Font::Default();
+  const int size = 64;
+  GlyphQuad g;
+  ASSERT_TRUE(font.Glyph('I', size, g));
+  const Vec2 pen{50, 100};
+  Draw([&](OverlayBatch& b) {
+    OverlayQuad q;
+    q.corners[0] = pen + g.min;
+    q.corners[1] = pen + Vec2{g.min.x, g.max.y};
+    q.corners[2] = pen + g.max;
+    q.corners[3] = pen + Vec2{g.max.x, g.min.y};
+    q.uv[0] = g.uvMin;
+    q.uv[1] = {g.uvMin.x, g.uvMax.y};
+    q.uv[2] = g.uvMax;
+    q.uv[3] = {g.uvMax.x, g.uvMin.y};
+    q.texture = &font.Atlas(size);
+    q.mode = OverlayMode::Glyph;
+    q.color = Color::yellow();
+    b.Add(q);
+  });
+  // The stem of the I: the middle of its box, half the cap height up.
+  const int x = static_cast<int>(pen.x + (g.min.x + g.max.x) * 0.5f);
+  ExpectColor(At(x, static_cast<int>(pen.y + 20)), Color::yellow(), 0.05f, "stem");
+  ExpectColor(At(x, static_cast<int>(pen.y - 10)), Color::black(), 0.01f, "below the baseline");
+  ExpectColor(At(static_cast<int>(pen.x + g.max.x + 5), static_cast<int>(pen.y + 20)), Color::black(), 0.01f, "beside it");
+}
+
+TEST_F(OverlayTest, ClipRectScissorsTheQuad) {
+  Draw([](OverlayBatch& b) {
+    OverlayQuad q = OverlayQuad::FromRect({0, 0, 200, 300}, Color::red());
+    q.clip = {50, 60, 20, 30};
+    b.Add(q);
+  });
+  ExpectColor(At(55, 65), Color::red(), 0.01f, "inside the clip");
+  ExpectColor(At(45, 65), Color::black(), 0.01f, "left of the clip");
+  ExpectColor(At(55, 95), Color::black(), 0.01f, "above the clip");
+}
+
+TEST_F(OverlayTest, QuadsShareDrawCallsUntilStateChanges) {
+  Texture* a = engine.CreateAsset<Texture>(1, 1);
+  Texture* c = engine.CreateAsset<Texture>(1, 1);
+  Draw([&](OverlayBatch& b) {
+    for (int i = 0; i < 30; ++i) {
+      OverlayQuad q = OverlayQuad::FromRect({static_cast<float>(i), 0, 1, 1}, Color::white(), i % 3 == 0 ? a : (i % 3 == 1 ? c : nullptr));
+      q.mode = i % 2 ? OverlayMode::Glyph : OverlayMode::Textured;
+      b.Add(q);
+    }
+  });
+  EXPECT_EQ(rs->overlay().drawCalls(), 1);  // three textures and two modes fit one call
+  rs->AddOverlayPass(1, [](OverlayBatch& b) {
+    OverlayQuad q = OverlayQuad::FromRect({0, 0, 5, 5});
+    q.clip = {0, 0, 2, 2};
+    b.Add(q);
+    b.Add(OverlayQuad::FromRect({0, 0, 5, 5}));
+  });
+  Grab();
+  EXPECT_EQ(rs->overlay().drawCalls(), 3);  // clip on, clip off again
+  EXPECT_EQ(rs->stats().overlayDrawCalls, 3);
+}
+
+TEST_F(OverlayTest, CustomOverlayMaterialDrawsWithItsShader) {
+  Shader* stripes = Shader::CreateOverlay(engine, "Stripes",
+                                          "uniform vec4 _Tint;\n"
+                                          "vec4 OverlayColor() { return mod(floor(OverlayPixel().x / 10.0), 2.0) < 1.0 ? _Tint : vec4(0.0); }\n",
+                                          {{"_Tint", PropertyType::Color, {1, 1, 1, 1}}});
+  Material* m = engine.CreateAsset<Material>(stripes);
+  m->SetColor("_Tint", Color::cyan());
+  Draw([m](OverlayBatch& b) {
+    OverlayQuad q = OverlayQuad::FromRect({0, 0, 100, 100});
+    q.material = m;
+    b.Add(q);
+  });
+  ExpectColor(At(5, 50), Color::cyan(), 0.01f, "stripe");
+  ExpectColor(At(15, 50), Color::black(), 0.01f, "gap");
+}
+
+}  // namespace

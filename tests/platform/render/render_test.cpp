@@ -1,0 +1,407 @@
+// The renderer on an offscreen context: known scenes read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "gl_fixture.hpp"
+#include "korrin/render/render.hpp"
+
+using namespace korrin;
+using korrin_render_test::ExpectColor;
+
+namespace {
+
+class RenderTest : public korrin_render_test::GlTest {
+ protected:
+  Camera* MakeCamera(Vec3 position, Vec3 lookAt, Color background = Color::blue()) {
+    SceneObject* o = SceneObject::Create("Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition(position);
+    o->transform().LookAt(lookAt);
+    auto* cam = o->AddComponent<Camera>();
+    cam->backgroundColor = background;
+    return cam;
+  }
+  Material* Unlit(Color c) {
+    Material* m = engine.CreateAsset<Material>(&Shader::Unlit());
+    m->SetColor(c);
+    return m;
+  }
+  MeshRenderer* Shape(PrimitiveType type, Vec3 position, Material* m, Vec3 scale = Vec3::one()) {
+    SceneObject* o = SceneObject::Create("Shape");
+    o->transform().SetPosition(position);
+    o->transform().SetLocalScale(scale);
+    auto* r = o->AddComponent<MeshRenderer>(type, m);
+    r->castShadows = false;
+    return r;
+  }
+};
+
+TEST_F(RenderTest, ScreenshotOfAKnownSceneHasTheExpectedColours) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  Shape(PrimitiveType::Cube, {-1.5f, 1.5f, 0}, Unlit(Color::red()));
+  Shape(PrimitiveType::Sphere, {1.5f, -1.5f, 0}, Unlit(Color::green()));
+  Step();
+  const std::string path = (std::filesystem::temp_directory_path() / "korrin_render_known_scene.png").string();
+  std::remove(path.c_str());
+  rs->SaveScreenshot(path);
+  int w = 0, h = 0;
+  ReadImage(path, pixels, w, h);
+  width = w;
+  height = h;
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  ExpectColor(At(cam->WorldToScreenPoint({-1.5f, 1.5f, 0})), Color::red(), 0.02f, "cube");
+  ExpectColor(At(cam->WorldToScreenPoint({1.5f, -1.5f, 0})), Color::green(), 0.02f, "sphere");
+  ExpectColor(At(5, 5), Color::blue(), 0.02f, "background");
+  ExpectColor(At(cam->WorldToScreenPoint({-1.5f, -1.5f, 0})), Color::blue(), 0.02f, "nothing there");
+  // The cube is where the camera math says: its silhouette's right edge (the far edge of the
+  // face at x = -1, which the camera sees side-on) lies between two pixels.
+  const Vec3 edge = cam->WorldToScreenPoint({-1.0f, 1.5f, 0.5f});
+  ExpectColor(At(static_cast<int>(edge.x) - 2, static_cast<int>(edge.y)), Color::red(), 0.02f, "inside the edge");
+  ExpectColor(At(static_cast<int>(edge.x) + 2, static_cast<int>(edge.y)), Color::blue(), 0.02f, "outside the edge");
+  std::remove(path.c_str());
+}
+
+TEST_F(RenderTest, RequestedScreenshotIsWrittenAfterTheFrame) {
+  MakeCamera({0, 0, -10}, {0, 0, 0}, Color::yellow());
+  const std::string path = (std::filesystem::temp_directory_path() / "korrin_render_request.png").string();
+  std::remove(path.c_str());
+  rs->RequestScreenshot(path);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  Step();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  int w = 0, h = 0;
+  ReadImage(path, pixels, w, h);
+  width = w;
+  height = h;
+  ExpectColor(At(w / 2, h / 2), Color::yellow(), 0.02f, "whole frame");
+  std::remove(path.c_str());
+}
+
+TEST_F(RenderTest, UnwritableScreenshotPathIsReported) {
+  MakeCamera({0, 0, -10}, {0, 0, 0});
+  try {
+    rs->SaveScreenshot("/nonexistent-dir/shot.png");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/shot.png"), std::string::npos);
+  }
+}
+
+TEST_F(RenderTest, CubeFacesAreVisibleFromEverySide) {
+  Shape(PrimitiveType::Cube, {0, 0, 0}, Unlit(Color::red()));
+  Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
+  const Vec3 sides[] = {{0, 0, -6}, {0, 0, 6}, {6, 0, 0}, {-6, 0, 0}, {0, 6, 0.01f}, {0, -6, 0.01f}};
+  for (const Vec3& p : sides) {
+    cam->transform().SetPosition(p);
+    cam->transform().LookAt(Vec3::zero());
+    Grab();
+    ExpectColor(At(kWidth / 2, kHeight / 2), Color::red(), 0.02f, "front faces wind the right way");
+  }
+}
+
+TEST_F(RenderTest, LightingShadesFacesAndEmissionBrightens) {
+  MakeCamera({0, 4, -6}, {0, 0, 0}, Color::black());
+  SceneObject* sun = SceneObject::Create("Sun");
+  sun->transform().SetEulerAngles({90, 0, 0});  // straight down
+  sun->AddComponent<Light>()->intensity = 1.0f;
+  RenderSettings::Current().ambient = Color{0.2f, 0.2f, 0.2f, 1};
+  Material* grey = engine.CreateAsset<Material>();
+  grey->SetColor(Color{0.5f, 0.5f, 0.5f, 1});
+  MeshRenderer* cube = Shape(PrimitiveType::Cube, {0, 0, 0}, grey, {2, 2, 2});
+  Camera* cam = Camera::main();
+  Grab();
+  const Color top = At(cam->WorldToScreenPoint({0, 1, 0}));
+  const Color front = At(cam->WorldToScreenPoint({0, 0, -1}));
+  EXPECT_GT(top.r, front.r + 0.2f) << "lit from above";
+  EXPECT_GT(front.r, 0.05f) << "ambient keeps the side visible";
+  cube->material().SetColor("_EmissionColor", Color{0.5f, 0, 0, 1});
+  Grab();
+  EXPECT_GT(At(cam->WorldToScreenPoint({0, 0, -1})).r, front.r + 0.4f);
+}
+
+TEST_F(RenderTest, TwoHundredBlocksDrawInAHandfulOfCalls) {
+  Camera* cam = MakeCamera({0, 30, -20}, {0, 0, 5});
+  Material* shared = engine.CreateAsset<Material>(nullptr, "Block");
+  std::vector<MeshRenderer*> blocks;
+  for (int i = 0; i < 200; ++i) {
+    MeshRenderer* r = Shape(PrimitiveType::Cube, {static_cast<float>(i % 20 - 10), 0.5f, static_cast<float>(i / 20)}, shared,
+                            {0.8f, 0.8f, 0.8f});
+    r->castShadows = true;
+    blocks.push_back(r);
+  }
+  // Own instances with their own colours still share one batch: colours go per instance.
+  blocks[0]->material().SetColor(Color::red());
+  blocks[199]->material().SetColor(Color::green());
+  Step();
+  EXPECT_EQ(rs->stats().instances, 200);
+  EXPECT_LE(rs->stats().sceneDrawCalls, 2);
+  EXPECT_LE(rs->stats().drawCalls, 4);  // blocks, shadows, and nothing else
+  Grab();
+  const Color first = At(cam->WorldToScreenPoint({-10, 0.9f, 0}));
+  const Color last = At(cam->WorldToScreenPoint({9, 0.9f, 9}));
+  EXPECT_GT(first.r, 0.5f);
+  EXPECT_LT(first.g, 0.2f);
+  EXPECT_GT(last.g, 0.5f);
+  EXPECT_LT(last.r, 0.2f);
+}
+
+TEST_F(RenderTest, MaterialChangesShowOnTheNextFrame) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  MeshRenderer* r = Shape(PrimitiveType::Cube, {0, 0, 0}, Unlit(Color::red()), {3, 3, 3});
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::red(), 0.02f, "before");
+  r->material().SetColor(Color::cyan());
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::cyan(), 0.02f, "after");
+  r->SetEnabled(false);
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::blue(), 0.02f, "disabled renderer");
+}
+
+TEST_F(RenderTest, TransparentObjectsBlendOverWhatIsBehind) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0}, Color::black());
+  Shape(PrimitiveType::Quad, {0, 0, 2}, Unlit(Color::red()), {4, 4, 1});
+  Shape(PrimitiveType::Quad, {0, 0, 0}, Unlit(Color{0, 0, 1, 0.5f}), {4, 4, 1});
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color{0.5f, 0, 0.5f, 1}, 0.03f, "half and half");
+}
+
+TEST_F(RenderTest, EditedMeshVerticesDrawWhereTheyMoved) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  Mesh* mesh = engine.CreateAsset<Mesh>(Mesh::Builtin(PrimitiveType::Quad));
+  SceneObject* o = SceneObject::Create("Deformed");
+  o->AddComponent<MeshRenderer>(*mesh, Unlit(Color::red()));
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::red(), 0.02f, "in place");
+  for (Vec3& v : mesh->EditVertices()) v.x += 3.0f;
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::blue(), 0.02f, "moved away");
+  ExpectColor(At(cam->WorldToScreenPoint({3, 0, 0})), Color::red(), 0.02f, "moved here");
+}
+
+TEST_F(RenderTest, SpriteShowsItsTextureTintedByItsColour) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0}, Color::black());
+  Texture* tex = engine.CreateAsset<Texture>(2, 2);
+  tex->filter = TextureFilter::Nearest;
+  tex->SetPixel(0, 0, Color::white());
+  tex->SetPixel(1, 0, Color::red());
+  tex->SetPixel(0, 1, Color::green());
+  tex->SetPixel(1, 1, Color::clear());
+  SceneObject* o = SceneObject::Create("Sprite");
+  auto* s = o->AddComponent<SpriteRenderer>(tex, Color{1, 1, 0, 1});
+  s->size = {4, 4};
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({-1, -1, 0})), Color::yellow(), 0.02f, "white texel, yellow tint");
+  ExpectColor(At(cam->WorldToScreenPoint({1, -1, 0})), Color::red(), 0.02f, "red texel");
+  ExpectColor(At(cam->WorldToScreenPoint({-1, 1, 0})), Color::green(), 0.02f, "green texel");
+  ExpectColor(At(cam->WorldToScreenPoint({1, 1, 0})), Color::black(), 0.02f, "transparent texel");
+}
+
+TEST_F(RenderTest, LineDrawsItsWidthAndDashes) {
+  Camera* cam = MakeCamera({0, 10, 0}, {0, 0, 0}, Color::black());
+  cam->transform().SetEulerAngles({90, 0, 0});
+  SceneObject* o = SceneObject::Create("Aim");
+  auto* line = o->AddComponent<LineRenderer>();
+  const Vec3 pts[] = {{-3, 0, 0}, {3, 0, 0}};
+  line->SetPositions(pts);
+  line->SetWidth(0.5f);
+  line->SetColor(Color::red());
+  line->alignment = LineAlignment::Normal;
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::red(), 0.02f, "on the line");
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0.5f})), Color::black(), 0.02f, "beside it");
+  line->dashLength = 0.5f;
+  line->gapLength = 0.5f;
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({-2.75f, 0, 0})), Color::red(), 0.05f, "dash");
+  ExpectColor(At(cam->WorldToScreenPoint({-2.25f, 0, 0})), Color::black(), 0.05f, "gap");
+  EXPECT_NEAR(line->length(), 6.0f, 1e-5f);
+}
+
+TEST_F(RenderTest, ShineBandCoversOnlyTheSpanBetweenItsEdges) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0}, Color::black());
+  Material* shine = engine.CreateAsset<Material>(&Shader::Shine());
+  shine->SetColor("MAIN_COLOR", Color::white());
+  shine->SetFloat("EDGE_1", 0.3f);
+  shine->SetFloat("EDGE_2", 0.6f);
+  Shape(PrimitiveType::Quad, {0, 0, 0}, shine, {4, 4, 1});
+  Grab();
+  // The quad spans x -2..2, so u = 0.5 at x = 0; the band is at u 0.3..0.6 = x -0.8..0.4.
+  const float inside = At(cam->WorldToScreenPoint({0.2f, 0, 0})).r;
+  EXPECT_GT(inside, 0.7f);
+  EXPECT_LT(At(cam->WorldToScreenPoint({-1.5f, 0, 0})).r, 0.02f);
+  EXPECT_LT(At(cam->WorldToScreenPoint({1.2f, 0, 0})).r, 0.02f);
+  // The band leads with its brightest edge.
+  EXPECT_GT(inside, At(cam->WorldToScreenPoint({-0.7f, 0, 0})).r);
+  // Rotating by 90 degrees turns the band to run along v instead.
+  shine->SetFloat("TEXTURE_ROTATION", 90.0f);
+  Grab();
+  EXPECT_GT(At(cam->WorldToScreenPoint({1.5f, 0.2f, 0})).r, 0.7f);
+  EXPECT_LT(At(cam->WorldToScreenPoint({0.2f, 1.5f, 0})).r, 0.02f);
+  // Offsetting slides it; meeting edges hide it.
+  shine->SetFloat("TEXTURE_ROTATION", 0.0f);
+  shine->SetFloat("TEXTURE_OFFSET", 0.25f);  // s = u + 0.25: the band moves to u 0.05..0.35
+  Grab();
+  EXPECT_GT(At(cam->WorldToScreenPoint({-1.0f, 0, 0})).r, 0.7f);
+  EXPECT_LT(At(cam->WorldToScreenPoint({0.2f, 0, 0})).r, 0.02f);
+  shine->SetFloat("EDGE_1", 0.5f);
+  shine->SetFloat("EDGE_2", 0.5f);
+  Grab();
+  float brightest = 0.0f;
+  for (int x = 0; x < width; ++x) brightest = std::max(brightest, At(x, kHeight / 2).r);
+  EXPECT_LT(brightest, 0.02f);
+}
+
+TEST_F(RenderTest, PostProcessingWeightScalesTheVignetteAndGrading) {
+  MakeCamera({0, 0, -10}, {0, 0, 0}, Color{0.6f, 0.3f, 0.3f, 1});
+  SceneObject* o = SceneObject::Create("Volume");
+  auto* volume = o->AddComponent<PostProcessVolume>();
+  volume->settings.vignetteIntensity = 0.8f;
+  volume->settings.vignetteSmoothness = 0.3f;
+  volume->weight = 0.0f;
+  Grab();
+  const Color plainCorner = At(2, 2), plainCentre = At(kWidth / 2, kHeight / 2);
+  ExpectColor(plainCorner, Color{0.6f, 0.3f, 0.3f, 1}, 0.02f, "weight 0 changes nothing");
+  volume->weight = 1.0f;
+  Grab();
+  const Color fullCorner = At(2, 2);
+  EXPECT_LT(fullCorner.r, plainCorner.r - 0.3f);
+  ExpectColor(At(kWidth / 2, kHeight / 2), plainCentre, 0.02f, "centre untouched");
+  volume->weight = 0.5f;
+  Grab();
+  const Color halfCorner = At(2, 2);
+  EXPECT_LT(halfCorner.r, plainCorner.r - 0.05f);
+  EXPECT_GT(halfCorner.r, fullCorner.r + 0.05f);
+  // Grading: full desaturation turns the colour grey.
+  volume->settings.vignetteIntensity = 0.0f;
+  volume->settings.saturation = -100.0f;
+  volume->weight = 1.0f;
+  Grab();
+  const Color grey = At(kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(grey.r, grey.g, 0.02f);
+  EXPECT_NEAR(grey.g, grey.b, 0.02f);
+}
+
+TEST_F(RenderTest, ParticlesDrawAsBillboards) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0}, Color::black());
+  SceneObject* o = SceneObject::Create("Sparks");
+  auto* e = o->AddComponent<ParticleEmitter>();
+  e->rateOverTime = 0.0f;
+  e->startSpeed = 0.0f;
+  e->startSize = 3.0f;
+  e->startLifetime = 5.0f;
+  e->shape = EmitterShape::Point;
+  e->startColor = e->startColorMax = Color::green();
+  e->Emit(1);
+  Grab();
+  EXPECT_GT(At(cam->WorldToScreenPoint({0, 0, 0})).g, 0.8f);
+  EXPECT_LT(At(cam->WorldToScreenPoint({2, 0, 0})).g, 0.05f);
+  EXPECT_EQ(rs->stats().sceneDrawCalls, 1);
+}
+
+TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderACaster) {
+  Camera* cam = MakeCamera({0, 6, -6}, {0, 0, 0});
+  Shape(PrimitiveType::Plane, {0, 0, 0}, Unlit(Color::white()));
+  MeshRenderer* cube = Shape(PrimitiveType::Cube, {0, 2, 0}, Unlit(Color::red()));
+  cube->castShadows = true;
+  Grab();
+  const Color under = At(cam->WorldToScreenPoint({0, 0, 0}));
+  const Color away = At(cam->WorldToScreenPoint({3, 0, 3}));
+  ExpectColor(away, Color::white(), 0.02f, "open ground");
+  EXPECT_LT(under.r, 0.9f);
+  EXPECT_GT(under.r, 0.3f);  // soft, not black
+  cube->castShadows = false;
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::white(), 0.02f, "no caster");
+}
+
+TEST_F(RenderTest, NoCameraClearsToTheSettingsColour) {
+  RenderSettings::Current().clearColor = Color::magenta();
+  Grab();
+  ExpectColor(At(10, 10), Color::magenta(), 0.02f, "clear");
+}
+
+TEST_F(RenderTest, ResizingTheWindowResizesTheScreen) {
+  rs->window().SetSize(120, 160);
+  EXPECT_EQ(Screen::width(), 120);
+  EXPECT_EQ(Screen::height(), 160);
+  Grab();
+  EXPECT_EQ(width, 120);
+  EXPECT_EQ(height, 160);
+}
+
+TEST_F(RenderTest, ThrowingRendererIsLoggedAndTheFrameGoesOn) {
+  struct Broken : Renderer {
+    void Submit(RenderQueue&) override { throw MissingReference("no mesh set"); }
+  };
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  SceneObject::Create("Broken")->AddComponent<Broken>();
+  Shape(PrimitiveType::Cube, {0, 0, 0}, Unlit(Color::red()));
+  LogCapture capture;
+  Grab();
+  EXPECT_EQ(capture.Count(LogLevel::Error, "no mesh set"), 1);
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::red(), 0.02f, "the rest still drawn");
+}
+
+TEST_F(RenderTest, CustomRendererSubmitsItsOwnMesh) {
+  // What a shape package does: keep a mesh, rebuild it on change, submit it.
+  struct Triangle : Renderer {
+    Mesh mesh;
+    Material mat{&Shader::Unlit()};
+    void Submit(RenderQueue& q) override {
+      if (mesh.vertexCount() == 0) {
+        const Vec3 v[] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};  // counter-clockwise on screen
+        mesh.SetVertices(v);
+        const uint32_t idx[] = {0, 1, 2};
+        mesh.SetTriangles(idx);
+        mat.SetColor(Color::yellow());
+        mat.SetBlendMode(BlendMode::Opaque);
+      }
+      DrawItem item;
+      item.mesh = &mesh;
+      item.material = &mat;
+      item.model = transform().localToWorldMatrix();
+      q.Add(item);
+    }
+  };
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  auto* shape = SceneObject::Create("Shape")->AddComponent<Triangle>();
+  shape->material();  // harmless: own instance of the default, unused by this renderer
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, -0.5f, 0})), Color::yellow(), 0.02f, "triangle");
+  ExpectColor(At(cam->WorldToScreenPoint({0.9f, 0.9f, 0})), Color::blue(), 0.02f, "outside");
+}
+
+TEST(RenderContextTest, AssetsUploadAgainInANewContext) {
+  // Built-in meshes and shaders outlive a context; a second one must draw them just the same.
+  for (int round = 0; round < 2; ++round) {
+    Engine engine;
+    WindowSettings s;
+    s.width = 64;
+    s.height = 64;
+    s.headless = true;
+    s.installInput = false;
+    RenderSystem* rs = nullptr;
+    try {
+      rs = &RenderSystem::Open(engine, s);
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "no offscreen GL context on this machine: " << e.what();
+    }
+    SceneObject* c = SceneObject::Create("Camera");
+    c->transform().SetPosition({0, 0, -5});
+    c->AddComponent<Camera>();
+    Material* m = engine.CreateAsset<Material>(&Shader::Unlit());
+    m->SetColor(Color::red());
+    SceneObject::Create("Cube")->AddComponent<MeshRenderer>(PrimitiveType::Cube, m);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    rs->ReadPixels(px, w, h);
+    ExpectColor(PixelOf(px, w, h, 32, 32), Color::red(), 0.02f, round == 0 ? "first context" : "second context");
+    Screen::Reset();
+  }
+}
+
+}  // namespace
