@@ -54,8 +54,10 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
 PhysicsWorld::Impl::Impl() {
   world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
   world->setGravity(btVector3(0, -9.81f, 0));
-  // Static colliders sleep; we refresh the bounds of what we move ourselves.
-  world->setForceUpdateAllAabbs(false);
+  // Bullet's default, kept on purpose: bounds of every object are refreshed each step, so no proxy
+  // migrates between the broadphase's moving and resting trees. Those migrations allocate tree
+  // nodes whenever blocks wake and fall asleep again.
+  world->setForceUpdateAllAabbs(true);
   for (uint32_t& row : matrix) row = 0xFFFFFFFFu;
   filter.matrix = matrix;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);

@@ -1,0 +1,83 @@
+// Steady-state physics frames allocate nothing: stepping, write-back, contact begins and every
+// query, counted through both the global allocator and Bullet's own.
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+
+#include "korrin_test/counting_allocator.hpp"
+#include "physics_fixture.hpp"
+
+namespace {
+std::atomic<long> gBulletAllocations{0};
+void* CountingAlloc(size_t n) {
+  gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n);
+}
+void CountingFree(void* p) { std::free(p); }
+// Installed before any Bullet object exists.
+const bool gInstalled = [] {
+  btAlignedAllocSetCustom(&CountingAlloc, &CountingFree);
+  return true;
+}();
+}  // namespace
+
+namespace physics_test {
+namespace {
+
+struct Counter : Component {
+  int begins = 0;
+  void OnContactBegin(const Contact&) override { ++begins; }
+};
+
+class PhysicsAllocations : public PhysicsTest {};
+
+TEST_F(PhysicsAllocations, SteadyStateFramesAllocateNothing) {
+  ASSERT_TRUE(gInstalled);
+  // 80 blocks the game's way (frozen bodies), a floor, a few loose crates, a kinematic mover that
+  // sweeps back and forth through a row of blocks, making and breaking contacts every pass.
+  Box("floor", {0, -0.5f, 0}, {60, 1, 60});
+  for (int i = 0; i < 80; ++i) {
+    RigidBody* b = BoxBody("block", {float(i % 10) * 2 - 9, 0.5f, float(i / 10) * 2 - 7});
+    b->SetConstraints(BodyConstraints::FreezeAll);
+    b->sceneObject().AddComponent<Counter>();
+  }
+  for (int i = 0; i < 4; ++i) BoxBody("crate", {float(i) * 3 - 4.5f, 3, 12});
+  SceneObject* mover = Ball("mover", {-12, 0.5f, -7}, 0.4f);
+  RigidBody* body = mover->AddComponent<RigidBody>();
+  body->SetKinematic(true);
+  Counter* moverCount = mover->AddComponent<Counter>();
+
+  std::array<CastHit, 4> hits;
+  std::array<Collider*, 16> found;
+  std::array<Ref<Collider>, 16> foundRefs;
+  int frame = 0;
+  auto frameWork = [&] {
+    const float x = -12 + 24 * std::fabs(std::fmod(frame * 0.01f, 2.0f) - 1.0f);
+    body->MovePosition({x, 0.5f, -7});
+    CastHit hit;
+    Vec3 o{0, 0.5f, -12}, d{0.3f, 0, 1};
+    for (int bounce = 0; bounce < 10 && Physics::SphereCast(o, 0.3f, d, hit, 50); ++bounce) {
+      d = Vec3::Reflect(d.Normalized(), hit.normal);
+      o = hit.point;
+    }
+    Physics::Raycast({x, 5, -5}, Vec3::down(), hit, 10);
+    Physics::RaycastAll(Ray({-12, 0.5f, -5}, Vec3::right()), hits, 30);
+    Physics::OverlapSphere({0, 0.5f, 0}, 3, found);
+    Physics::OverlapSphere({0, 0.5f, 0}, 3, foundRefs);
+    Step();
+    ++frame;
+  };
+  for (int i = 0; i < 400; ++i) frameWork();  // two full passes: every pair has been made once
+  const int beginsBefore = moverCount->begins;
+  const long news = korrin_test::AllocationCount();
+  const long bullets = gBulletAllocations.load();
+  for (int i = 0; i < 400; ++i) frameWork();
+  EXPECT_EQ(korrin_test::AllocationCount() - news, 0);
+  EXPECT_EQ(gBulletAllocations.load() - bullets, 0);
+  EXPECT_GE(moverCount->begins - beginsBefore, 20) << "contacts kept beginning while counted";
+}
+
+}  // namespace
+}  // namespace physics_test
