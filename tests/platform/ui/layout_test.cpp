@@ -225,6 +225,23 @@ TEST_F(CanvasLayout, ReparentingKeepsTheWorldPlacement) {
   ExpectVec2(e->anchoredPosition(), {-390, 10});
 }
 
+TEST_F(CanvasLayout, ObjectsMadeWithTheCoreFactoryLayOutUnderACanvas) {
+  Screen::SetSize(540, 960);
+  Canvas* canvas = MakeCanvas();
+  SceneObject* o = SceneObject::CreateWith<RectTransform>("Hint");
+  auto* rt = RectTransform::Of(*o);
+  ASSERT_NE(rt, nullptr);
+  rt->SetParent(&canvas->transform(), false);
+  rt->SetAnchors({0, 1}, {0, 1});
+  rt->SetAnchoredPosition({100, -100});
+  EXPECT_NEAR(rt->position().x, 50, 1e-3f);
+  EXPECT_NEAR(rt->position().y, 960 - 50, 1e-3f);
+  // Copies keep the rect transform.
+  SceneObject* copy = Instantiate(*o, &canvas->transform());
+  ASSERT_NE(RectTransform::Of(*copy), nullptr);
+  ExpectVec2(RectTransform::Of(*copy)->anchoredPosition(), {100, -100});
+}
+
 TEST_F(CanvasLayout, NestedCanvasUsesTheRootScale) {
   Screen::SetSize(540, 960);
   Canvas* root = MakeCanvas();
