@@ -26,7 +26,9 @@
 
 namespace korrin {
 class RectTransform;
-}
+class AudioClip;
+class AudioSource;
+}  // namespace korrin
 
 // Snapshot of a transform's placement; holds no reference to the transform.
 struct TransformData {
@@ -196,6 +198,8 @@ class GameUtil {
     go->SetName(std::move(name));
     return component;
   }
+  // Plays the clip once on the game-wide sound player (Audio, made on first use); returns its source.
+  static korrin::AudioSource* Play(korrin::AudioClip* _audioClip);
   // Fixed physics step = time scale * 0.02 s. At time scale 0 the step is left as it is: no game
   // time passes then, and a zero step is not a step.
   static void UpdatePhysicsTimeScale();
