@@ -33,7 +33,7 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   StopAllSources();
   backend_ = std::move(backend);
   ApplyGain();
-  backend_->SetPaused(paused_);
+  backend_->SetPaused(backendPaused_);
 }
 
 void AudioSystem::StopAllSources() {
@@ -55,14 +55,23 @@ void AudioSystem::SetMasterVolume(float volume) {
 
 void AudioSystem::SetPaused(bool paused) {
   paused_ = paused;
-  backend_->SetPaused(paused);
+  SyncPause();
+}
+
+void AudioSystem::SyncPause() {
+  const bool want = paused_ || enginePaused_;
+  if (want == backendPaused_) return;
+  backendPaused_ = want;
+  backend_->SetPaused(want);
 }
 
 void AudioSystem::Update(Engine& engine) {
+  enginePaused_ = engine.paused();
+  SyncPause();
   if (AudioListener* l = listener_) backend_->SetListener(l->transform().position(), l->transform().rotation());
   for (AudioSource* s : sources_)
     if (s->spatialBlend > 0.5f) s->PushParams();
-  if (!paused_) backend_->Advance(engine.clock().unscaledDeltaTime);
+  if (!backendPaused_) backend_->Advance(engine.clock().unscaledDeltaTime);
 }
 
 void AudioSystem::Register(AudioSource& source) {

@@ -278,6 +278,24 @@ TEST_F(Sources, PausedSourceHoldsItsPlace) {
   EXPECT_FALSE(s->isPlaying());
 }
 
+TEST_F(Sources, OutputHoldsWhileTheEnginePauses) {
+  AudioSystem& audio = AudioSystem::Get();
+  auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
+  s->clip = AudioClip::Create("beep", synth::Sine(440, 1.0f));
+  s->Play();
+  RunFor(0.2);
+  engine.SetPaused(true);  // as the window does when it loses focus
+  Step(10);
+  EXPECT_TRUE(audio.outputPaused());
+  EXPECT_FALSE(audio.paused()) << "the setting itself is untouched";
+  EXPECT_NEAR(s->time(), 0.2, 0.021);
+  engine.SetPaused(false);
+  Step();
+  EXPECT_FALSE(audio.outputPaused());
+  audio.SetPaused(true);
+  EXPECT_TRUE(audio.outputPaused());
+}
+
 TEST_F(Sources, ManyOneShotsGiveWayOldestFirst) {
   auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
   AudioClip* clip = AudioClip::Create("tick", synth::Sine(440, 1.0f));

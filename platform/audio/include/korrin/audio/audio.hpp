@@ -5,7 +5,8 @@
 // settings: master volume, mute, pause. Headless runs use the silent software mixer, driven by the
 // engine's frames, so a clip "plays" for exactly its length in frame time. A windowed game calls
 // AudioSystem::Get().OpenDevice() at start-up for OpenAL output; when no device opens, it logs once
-// and stays silent. The window pauses the audio while the game is in the background (SetPaused).
+// and stays silent. While the engine is paused (the window pauses it in the background) the audio
+// holds too.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,9 +43,12 @@ class AudioSystem : public EngineSystem {
   bool muted() const { return muted_; }
   void SetMasterVolume(float volume);
   float masterVolume() const { return masterVolume_; }
-  // Pause holds every sound where it is (focus loss); resume goes on from there.
+  // Pause holds every sound where it is; resume goes on from there. The output also pauses by
+  // itself while the engine is paused (the window does that when it loses focus or is minimised).
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
+  // Whether the backend is held now: SetPaused, or the engine paused.
+  bool outputPaused() const { return backendPaused_; }
 
   void Update(Engine& engine) override;
 
@@ -58,6 +62,7 @@ class AudioSystem : public EngineSystem {
  private:
   void ApplyGain();
   void StopAllSources();
+  void SyncPause();
 
   std::unique_ptr<AudioBackend> backend_;
   std::vector<AudioSource*> sources_;
@@ -65,6 +70,8 @@ class AudioSystem : public EngineSystem {
   float masterVolume_ = 1.0f;
   bool muted_ = false;
   bool paused_ = false;
+  bool enginePaused_ = false;
+  bool backendPaused_ = false;
   bool reportedNoDevice_ = false;
 };
 
