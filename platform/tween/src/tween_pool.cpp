@@ -1,0 +1,758 @@
+#include "tween_pool.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "ease_inline.hpp"
+#include "korrin/core/log.hpp"
+#include "korrin/tween/smooth.hpp"
+
+namespace korrin::detail {
+
+namespace {
+constexpr uint32_t kFilterSize = 4096;
+constexpr int64_t kMaxLegCallsPerUpdate = 1000;  // completions per tween and frame when legs are tiny
+const EaseShape kDefaultShape{};
+
+bool NeedsShape(TweenEase e) {
+  return (e >= TweenEase::InBack && e <= TweenEase::InOutElastic) || e == TweenEase::Curve;
+}
+bool WritesTarget(TweenKind k) {
+  return k != TweenKind::Value && k != TweenKind::ColorValue && k != TweenKind::DelayedCall;
+}
+Transform* AsTransform(ObjectId id) { return static_cast<Transform*>(Resolve(id)); }
+
+template <class F>
+void Guarded(ObjectId owner, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    LogHookFailure(Resolve(owner), hook, e.what());
+  } catch (...) {
+    LogHookFailure(Resolve(owner), hook, "unknown exception");
+  }
+}
+}  // namespace
+
+// Keeps slot reclamation waiting while user code runs, so a callback never sees its own record (or
+// the dense array it is being walked from) change under it.
+struct TweenPool::CallbackScope {
+  explicit CallbackScope(TweenPool& p) : pool(p) { ++pool.callbackDepth_; }
+  ~CallbackScope() {
+    if (--pool.callbackDepth_ == 0 && !pool.updating_) pool.FlushPending();
+  }
+  TweenPool& pool;
+};
+
+TweenPool::TweenPool(uint32_t capacity) : capacity_(std::max<uint32_t>(capacity, 1)) {
+  hot_ = static_cast<HotTween*>(::operator new(sizeof(HotTween) * capacity_, std::align_val_t{alignof(HotTween)}));
+  cold_.resize(capacity_);
+  freeRing_.resize(capacity_);
+  for (uint32_t i = 0; i < capacity_; ++i) freeRing_[i] = i;
+  freeCount_ = capacity_;
+  pending_.reserve(capacity_);
+  ownerFilter_.assign(kFilterSize, 0);
+}
+
+TweenPool::~TweenPool() {
+  ::operator delete(hot_, std::align_val_t{alignof(HotTween)});
+}
+
+int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int64_t frame) {
+  if (freeCount_ == 0) {
+    if (!warnedFull_) {
+      warnedFull_ = true;
+      log::Error("Tweens: all %u tween slots are in use; the new tween is refused (raise TweenSettings::capacity)",
+                 capacity_);
+    }
+    return -1;
+  }
+  const uint32_t slot = freeRing_[freeHead_];
+  freeHead_ = freeHead_ + 1 == capacity_ ? 0 : freeHead_ + 1;
+  --freeCount_;
+
+  ColdTween& c = cold_[slot];
+  c.kind = kind;
+  c.loop = TweenLoop::Once;
+  c.axis = 0;
+  c.followMode = FollowMode::Damp;
+  c.followProp = FollowProperty::Position;
+  c.fromReady = false;
+  c.captured = false;
+  c.executing = 0;
+  c.completeOnStart = false;
+  c.completeOnRepeat = kind == TweenKind::DelayedCall;  // a delayed call's repeats are its calls
+  c.destroyOnComplete = false;
+  c.updateParamSelf = false;
+  c.sequenceNode = -1;
+  c.legsDone = 0;
+  c.legLimit = 1;
+  c.createdFrame = frame;
+  c.delayTotal = 0;
+  c.owner = owner;
+  c.target = {};
+  c.channel = nullptr;
+  c.shape = {};
+  c.fromColor = c.toColor = Color::white();
+  c.startRotation = Quat::identity();
+  c.axisVector = c.eulerBase = Vec3::zero();
+  c.followTarget = {};
+  c.velocity = Vec3::zero();
+  c.velocityW = 0;
+
+  const uint32_t d = denseCount_++;
+  c.dense = static_cast<int32_t>(d);
+  HotTween& h = hot_[d];
+  h.elapsed = 0;
+  h.delay = 0;
+  h.ease = TweenEase::Unset;
+  h.clock = static_cast<uint8_t>(TweenClock::Scaled);
+  h.flags = 0;
+  h.spare = 0;
+  h.from = h.to = h.value = Vec3::zero();
+  h.slot = slot;
+  SetDuration(slot, duration);
+  ++ownerFilter_[owner.index & (kFilterSize - 1)];
+  RefreshFlags(slot);
+  return slot;
+}
+
+void TweenPool::RefreshFlags(uint32_t slot) {
+  ColdTween& c = cold_[slot];
+  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
+  uint8_t f = h.flags & (kHotRunning | kHotReverse | kHotDead);
+  if (WritesTarget(c.kind) || c.onUpdate) f |= kHotApply;
+  if (NeedsShape(h.ease)) f |= kHotShaped;
+  if (c.kind == TweenKind::Follow) f |= kHotFollow;
+  h.flags = f;
+}
+
+// --- the frame ---
+
+void TweenPool::Update(const double deltas[4], int64_t frame) {
+  updating_ = true;
+  const uint32_t n = denseCount_;  // tweens started by callbacks wait for the next frame
+  for (uint32_t i = 0; i < n; ++i) {
+    HotTween& h = hot_[i];
+    const uint8_t f = h.flags;
+    if (f & kHotDead) continue;
+    const double dt = deltas[h.clock];
+    if ((f & (kHotRunning | kHotFollow)) != kHotRunning) {
+      SlowUpdate(i, dt, frame);
+      continue;
+    }
+    const double e = h.elapsed + dt;
+    if (e >= h.duration) {
+      EndLegs(i, e);
+      continue;
+    }
+    h.elapsed = e;
+    Evaluate(h, static_cast<float>(e) * h.invDuration);
+    if (f & kHotApply) Apply(h, cold_[h.slot]);
+  }
+  updating_ = false;
+  FlushPending();
+}
+
+void TweenPool::SlowUpdate(uint32_t i, double dt, int64_t frame) {
+  HotTween& h = hot_[i];
+  ColdTween& c = cold_[h.slot];
+  if (!(h.flags & kHotRunning)) {
+    // Started during this frame: it began at this frame's time, so this frame's delta is not its.
+    if (c.createdFrame == frame) dt = 0;
+    if (h.delay > 0) {
+      h.delay = static_cast<float>(h.delay - dt);
+      if (h.delay > 0) return;
+      dt = -static_cast<double>(h.delay);  // what is left of the frame after the wait
+      h.delay = 0;
+    }
+    Begin(h, c);
+    if (Dead(i)) return;
+  }
+  if (h.flags & kHotFollow) {
+    FollowStep(i, dt);
+    return;
+  }
+  Advance(i, dt);
+}
+
+void TweenPool::Advance(uint32_t i, double dt) {
+  HotTween& h = hot_[i];
+  const double e = h.elapsed + dt;
+  if (e >= h.duration) {
+    EndLegs(i, e);
+    return;
+  }
+  h.elapsed = e;
+  Evaluate(h, static_cast<float>(e) * h.invDuration);
+  if (h.flags & kHotApply) Apply(h, cold_[h.slot]);
+}
+
+void TweenPool::Evaluate(HotTween& h, float p) const {
+  if (h.flags & kHotReverse) p = 1.0f - p;
+  const ColdTween* c = (h.flags & kHotShaped) ? &cold_[h.slot] : nullptr;
+  const float k = Ease(h.ease, p, c ? c->shape : kDefaultShape, c ? &c->curve : nullptr);
+  // Weighted form: exactly `from` at 0 and exactly `to` at 1.
+  h.value = h.from * (1.0f - k) + h.to * k;
+}
+
+void TweenPool::EndLegs(uint32_t i, double e) {
+  HotTween& h = hot_[i];
+  ColdTween& c = cold_[h.slot];
+  const double d = h.duration;
+  // Whole legs crossed and the phase within the new one, computed from the time rather than
+  // accumulated, so long loops keep their phase.
+  int64_t legs = 1;
+  double rem = 0;
+  if (d > 0) {
+    double q = std::floor(e / d);
+    if (q < 1) q = 1;
+    rem = e - q * d;
+    if (rem < 0) rem = 0;
+    if (rem >= d) {
+      q += 1;
+      rem -= d;
+    }
+    legs = q >= 9.0e18 ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(q);
+  }
+  const bool pingPong = c.loop == TweenLoop::PingPong;
+  const int64_t left = c.legLimit < 0 ? std::numeric_limits<int64_t>::max() : std::max<int64_t>(c.legLimit - c.legsDone, 1);
+
+  if (legs >= left) {
+    if (c.completeOnRepeat) {
+      for (int64_t k = 0, n = std::min(left - 1, kMaxLegCallsPerUpdate); k < n; ++k) {
+        RunComplete(c);
+        if (Dead(i)) return;
+      }
+    }
+    c.legsDone += left - 1;  // now at the end of the last leg
+    if (pingPong && (c.legsDone & 1)) h.flags |= kHotReverse;
+    else h.flags &= static_cast<uint8_t>(~kHotReverse);
+    h.elapsed = d;
+    Evaluate(h, 1.0f);
+    if (h.flags & kHotApply) {
+      Apply(h, c);
+      if (Dead(i)) return;
+    }
+    c.legsDone += 1;
+    Finish(h, c);
+    return;
+  }
+
+  if (c.completeOnRepeat) {
+    for (int64_t k = 0, n = std::min(legs, kMaxLegCallsPerUpdate); k < n; ++k) {
+      RunComplete(c);
+      if (Dead(i)) return;
+    }
+  }
+  c.legsDone += legs;
+  if (pingPong && (c.legsDone & 1)) h.flags |= kHotReverse;
+  else h.flags &= static_cast<uint8_t>(~kHotReverse);
+  h.elapsed = rem;
+  Evaluate(h, d > 0 ? static_cast<float>(rem / d) : 0.0f);
+  if (h.flags & kHotApply) Apply(h, c);
+}
+
+void TweenPool::Finish(HotTween& h, ColdTween& c) {
+  const ObjectId owner = c.owner;
+  const bool destroy = c.destroyOnComplete;
+  const uint32_t slot = h.slot;
+  // Dead before the completion runs: inside it the tween no longer counts as running.
+  Kill(slot);
+  RunComplete(c);
+  if (destroy && !(owner == defaultOwner)) {
+    if (Object* o = Resolve(owner)) korrin::Destroy(o);
+  }
+}
+
+// --- start ---
+
+void TweenPool::Begin(HotTween& h, ColdTween& c) {
+  if (!CaptureFrom(h, c)) {
+    Kill(h.slot);
+    return;
+  }
+  h.flags |= kHotRunning;
+  const uint32_t dense = static_cast<uint32_t>(c.dense);
+  if (c.onStart) {
+    RunStart(c);
+    if (Dead(dense)) return;
+  }
+  if (c.completeOnStart) RunComplete(c);
+}
+
+bool TweenPool::CaptureFrom(HotTween& h, ColdTween& c) {
+  if (c.captured) return true;
+  if (c.kind == TweenKind::Value || c.kind == TweenKind::ColorValue || c.kind == TweenKind::DelayedCall) {
+    c.captured = true;
+    return true;
+  }
+  Object* target = Resolve(c.target);
+  if (!target) return false;
+  auto adjust = [](float from, float to) { return to - mathf::DeltaAngle(from, to); };
+  Vec3 from = h.from;
+  if (c.kind == TweenKind::Channel) {
+    if (c.channel->isColor) {
+      c.fromColor = c.channel->readColor(*target);
+      from = {0.0f, c.fromColor.a, 0.0f};
+    } else {
+      from = c.channel->read(*target);
+    }
+  } else if (c.kind != TweenKind::Follow) {
+    Transform& t = *static_cast<Transform*>(target);
+    switch (c.kind) {
+      case TweenKind::Move: from = t.position(); break;
+      case TweenKind::MoveLocal: from = t.localPosition(); break;
+      case TweenKind::MoveAxis: from = {t.position()[c.axis], 0, 0}; break;
+      case TweenKind::MoveLocalAxis: from = {t.localPosition()[c.axis], 0, 0}; break;
+      case TweenKind::Scale: from = t.localScale(); break;
+      case TweenKind::ScaleAxis: from = {t.localScale()[c.axis], 0, 0}; break;
+      case TweenKind::Rotate:
+      case TweenKind::RotateLocal: {
+        Vec3 e = c.kind == TweenKind::Rotate ? t.eulerAngles() : t.localEulerAngles();
+        from = {adjust(e.x, h.to.x), adjust(e.y, h.to.y), adjust(e.z, h.to.z)};
+        break;
+      }
+      case TweenKind::RotateAxis:
+      case TweenKind::RotateLocalAxis:
+        c.eulerBase = c.kind == TweenKind::RotateAxis ? t.eulerAngles() : t.localEulerAngles();
+        from = {adjust(c.eulerBase[c.axis], h.to.x), 0, 0};
+        break;
+      case TweenKind::RotateAround:
+        c.startRotation = t.rotation();
+        break;
+      case TweenKind::RotateAroundLocal:
+        c.startRotation = t.localRotation();
+        break;
+      default:
+        break;
+    }
+  }
+  c.captured = true;
+  if (!c.fromReady) {
+    h.from = from;
+    c.fromReady = true;
+  }
+  return true;
+}
+
+// --- applying ---
+
+Color TweenPool::ColorOf(const HotTween& h, const ColdTween& c) const {
+  const bool colour = c.kind == TweenKind::ColorValue || (c.kind == TweenKind::Channel && c.channel->isColor);
+  if (!colour) return {h.value.x, h.value.y, h.value.z, 1.0f};
+  Color rgb = Color::LerpUnclamped(c.fromColor, c.toColor, h.value.x);
+  rgb.a = h.value.y;
+  return rgb;
+}
+
+bool TweenPool::WriteTarget(HotTween& h, ColdTween& c) {
+  Object* target = Resolve(c.target);
+  if (!target) return false;
+  const Vec3& v = h.value;
+  if (c.kind == TweenKind::Channel) {
+    c.channel->write(*target, v, ColorOf(h, c));
+    return true;
+  }
+  Transform& t = *static_cast<Transform*>(target);
+  switch (c.kind) {
+    case TweenKind::Move: t.SetPosition(v); break;
+    case TweenKind::MoveLocal: t.SetLocalPosition(v); break;
+    case TweenKind::MoveAxis: {
+      Vec3 p = t.position();
+      p[c.axis] = v.x;
+      t.SetPosition(p);
+      break;
+    }
+    case TweenKind::MoveLocalAxis: {
+      Vec3 p = t.localPosition();
+      p[c.axis] = v.x;
+      t.SetLocalPosition(p);
+      break;
+    }
+    case TweenKind::Scale: t.SetLocalScale(v); break;
+    case TweenKind::ScaleAxis: {
+      Vec3 s = t.localScale();
+      s[c.axis] = v.x;
+      t.SetLocalScale(s);
+      break;
+    }
+    case TweenKind::Rotate: t.SetRotation(Quat::Euler(v)); break;
+    case TweenKind::RotateLocal: t.SetLocalRotation(Quat::Euler(v)); break;
+    case TweenKind::RotateAxis:
+    case TweenKind::RotateLocalAxis: {
+      Vec3 e = c.eulerBase;
+      e[c.axis] = v.x;
+      if (c.kind == TweenKind::RotateAxis) t.SetRotation(Quat::Euler(e));
+      else t.SetLocalRotation(Quat::Euler(e));
+      break;
+    }
+    case TweenKind::RotateAround: t.SetRotation(Quat::AngleAxis(v.x, c.axisVector) * c.startRotation); break;
+    case TweenKind::RotateAroundLocal: t.SetLocalRotation(c.startRotation * Quat::AngleAxis(v.x, c.axisVector)); break;
+    case TweenKind::Path: t.SetPosition(c.path.PointAt(v.x)); break;
+    case TweenKind::PathLocal: t.SetLocalPosition(c.path.PointAt(v.x)); break;
+    default: break;
+  }
+  return true;
+}
+
+void TweenPool::Apply(HotTween& h, ColdTween& c) {
+  if (WritesTarget(c.kind) && !WriteTarget(h, c)) {
+    Kill(h.slot);  // the driven object is gone: nothing left to tween
+    return;
+  }
+  if (c.onUpdate) RunUpdate(h, c);
+}
+
+void TweenPool::RunUpdate(HotTween& h, ColdTween& c) {
+  CallbackScope scope(*this);
+  const TweenUpdate u{h.value, ColorOf(h, c), c.updateParam};
+  c.executing |= kExecUpdate;
+  Guarded(c.owner, "TweenUpdate", [&] { c.onUpdate(u); });
+  Restore(c, kExecUpdate);
+}
+
+void TweenPool::RunStart(ColdTween& c) {
+  CallbackScope scope(*this);
+  c.executing |= kExecStart;
+  Guarded(c.owner, "TweenStart", [&] { c.onStart(); });
+  Restore(c, kExecStart);
+}
+
+void TweenPool::RunComplete(ColdTween& c) {
+  CallbackScope scope(*this);
+  c.executing |= kExecComplete;
+  if (c.onComplete) {
+    Guarded(c.owner, "TweenComplete", [&] { c.onComplete(); });
+  } else if (c.onCompleteObject) {
+    Guarded(c.owner, "TweenComplete", [&] { c.onCompleteObject(c.completeParam); });
+  }
+  Restore(c, kExecComplete);
+}
+
+// Clears an executing mark and installs a callback that was replaced while it ran.
+void TweenPool::Restore(ColdTween& c, uint8_t bit) {
+  c.executing &= static_cast<uint8_t>(~bit);
+  const int64_t slot = &c - cold_.data();
+  if (bit == kExecStart && deferred_.startSlot == slot) {
+    c.onStart = std::move(deferred_.start);
+    deferred_.startSlot = -1;
+  } else if (bit == kExecUpdate && deferred_.updateSlot == slot) {
+    c.onUpdate = std::move(deferred_.update);
+    deferred_.updateSlot = -1;
+  } else if (bit == kExecComplete) {
+    if (deferred_.completeSlot == slot) {
+      c.onComplete = std::move(deferred_.complete);
+      deferred_.completeSlot = -1;
+    }
+    if (deferred_.completeObjectSlot == slot) {
+      c.onCompleteObject = std::move(deferred_.completeObject);
+      deferred_.completeObjectSlot = -1;
+    }
+  }
+}
+
+// --- follow ---
+
+void TweenPool::FollowStep(uint32_t i, double dt) {
+  HotTween& h = hot_[i];
+  ColdTween& c = cold_[h.slot];
+  Transform* f = AsTransform(c.target);
+  Transform* t = AsTransform(c.followTarget);
+  if (!f || !t) {
+    Kill(h.slot);
+    return;
+  }
+  h.elapsed += dt;
+  const float sdt = static_cast<float>(dt);
+  auto step3 = [&](const Vec3& cur, const Vec3& goal, Vec3& vel) {
+    switch (c.followMode) {
+      case FollowMode::Damp: return TweenSmooth::damp(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt);
+      case FollowMode::Linear: return TweenSmooth::linear(cur, goal, c.moveSpeed, sdt);
+      case FollowMode::Spring:
+        return TweenSmooth::spring(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt, c.friction, c.accelRate);
+      case FollowMode::BounceOut:
+        return TweenSmooth::bounceOut(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt, c.friction, c.accelRate,
+                                      c.hitDamping);
+    }
+    return cur;
+  };
+  auto step1 = [&](float cur, float goal, float& vel) {
+    switch (c.followMode) {
+      case FollowMode::Damp: return TweenSmooth::damp(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt);
+      case FollowMode::Linear: return TweenSmooth::linear(cur, goal, c.moveSpeed, sdt);
+      case FollowMode::Spring:
+        return TweenSmooth::spring(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt, c.friction, c.accelRate);
+      case FollowMode::BounceOut:
+        return TweenSmooth::bounceOut(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt, c.friction, c.accelRate,
+                                      c.hitDamping);
+    }
+    return cur;
+  };
+  Color colour{h.value.x, h.value.y, h.value.z, 1};
+  switch (c.followProp) {
+    case FollowProperty::Position: {
+      Vec3 p = step3(f->position(), t->position(), c.velocity);
+      f->SetPosition(p);
+      h.value = p;
+      break;
+    }
+    case FollowProperty::LocalPosition: {
+      Vec3 p = step3(f->localPosition(), t->localPosition(), c.velocity);
+      f->SetLocalPosition(p);
+      h.value = p;
+      break;
+    }
+    case FollowProperty::PositionX:
+    case FollowProperty::PositionY:
+    case FollowProperty::PositionZ: {
+      const int a = static_cast<int>(c.followProp) - static_cast<int>(FollowProperty::PositionX);
+      Vec3 p = f->position();
+      p[a] = step1(p[a], t->position()[a], c.velocity[a]);
+      f->SetPosition(p);
+      h.value = p;
+      break;
+    }
+    case FollowProperty::LocalX:
+    case FollowProperty::LocalY:
+    case FollowProperty::LocalZ: {
+      const int a = static_cast<int>(c.followProp) - static_cast<int>(FollowProperty::LocalX);
+      Vec3 p = f->localPosition();
+      p[a] = step1(p[a], t->localPosition()[a], c.velocity[a]);
+      f->SetLocalPosition(p);
+      h.value = p;
+      break;
+    }
+    case FollowProperty::Scale: {
+      Vec3 s = step3(f->localScale(), t->localScale(), c.velocity);
+      f->SetLocalScale(s);
+      h.value = s;
+      break;
+    }
+    case FollowProperty::Color: {
+      const TweenChannel* ch = colorChannel;
+      if (!ch) {
+        log::Error("Tweens: a colour follow on '%s' needs the renderer tweens (korrin_platform_tween_ui); cancelled",
+                   std::string(f->sceneObject().name()).c_str());
+        Kill(h.slot);
+        return;
+      }
+      Color cur = ch->readColor(f->sceneObject());
+      Color goal = ch->readColor(t->sceneObject());
+      Vec3 rgb = step3({cur.r, cur.g, cur.b}, {goal.r, goal.g, goal.b}, c.velocity);
+      float a = step1(cur.a, goal.a, c.velocityW);
+      colour = {rgb.x, rgb.y, rgb.z, a};
+      ch->write(f->sceneObject(), rgb, colour);
+      h.value = rgb;
+      break;
+    }
+  }
+  if (c.onUpdate) {
+    CallbackScope scope(*this);
+    const TweenUpdate u{h.value, colour, c.updateParam};
+    c.executing |= kExecUpdate;
+    Guarded(c.owner, "TweenUpdate", [&] { c.onUpdate(u); });
+    Restore(c, kExecUpdate);
+  }
+}
+
+// --- ending ---
+
+void TweenPool::Kill(uint32_t slot) {
+  if (slot >= capacity_) return;
+  ColdTween& c = cold_[slot];
+  if (c.dense < 0) return;
+  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
+  if (h.flags & kHotDead) return;
+  h.flags |= kHotDead;
+  c.counter = static_cast<uint16_t>((c.counter + 1) & 0x7FFF);  // the id is dead from now on
+  if (updating_ || callbackDepth_ > 0) {
+    pending_.push_back(slot);
+    ++pendingFree_;
+  } else {
+    Release(slot);
+  }
+}
+
+void TweenPool::Release(uint32_t slot) {
+  ColdTween& c = cold_[slot];
+  // Callbacks are destroyed last: their captures' destructors may call back into the pool.
+  TweenAction start = std::move(c.onStart);
+  TweenUpdateAction update = std::move(c.onUpdate);
+  TweenAction complete = std::move(c.onComplete);
+  TweenObjectAction completeObject = std::move(c.onCompleteObject);
+  c.updateParam.reset();
+  c.completeParam.reset();
+  c.path.Clear();
+  c.curve = EaseCurve();
+
+  const uint32_t d = static_cast<uint32_t>(c.dense);
+  const uint32_t last = --denseCount_;
+  if (d != last) {
+    hot_[d] = hot_[last];
+    cold_[hot_[d].slot].dense = static_cast<int32_t>(d);
+  }
+  c.dense = -1;
+  --ownerFilter_[c.owner.index & (kFilterSize - 1)];
+  freeRing_[(freeHead_ + freeCount_) % capacity_] = slot;
+  ++freeCount_;
+}
+
+void TweenPool::FlushPending() {
+  // Indexing: releasing may run capture destructors that kill more tweens.
+  for (size_t i = 0; i < pending_.size(); ++i) Release(pending_[i]);
+  pending_.clear();
+  pendingFree_ = 0;
+}
+
+void TweenPool::KillOwner(ObjectId owner) {
+  if (ownerFilter_[owner.index & (kFilterSize - 1)] == 0) return;
+  CallbackScope batch(*this);  // removals wait until the scan is over
+  for (uint32_t i = 0; i < denseCount_; ++i) {
+    const HotTween& h = hot_[i];
+    if (!(h.flags & kHotDead) && cold_[h.slot].owner == owner) Kill(h.slot);
+  }
+}
+
+void TweenPool::KillAll() {
+  CallbackScope batch(*this);
+  for (uint32_t i = 0; i < denseCount_; ++i)
+    if (!(hot_[i].flags & kHotDead)) Kill(hot_[i].slot);
+}
+
+bool TweenPool::AnyOwnedBy(ObjectId owner) const {
+  if (ownerFilter_[owner.index & (kFilterSize - 1)] == 0) return false;
+  for (uint32_t i = 0; i < denseCount_; ++i) {
+    const HotTween& h = hot_[i];
+    if (!(h.flags & kHotDead) && cold_[h.slot].owner == owner) return true;
+  }
+  return false;
+}
+
+void TweenPool::UpdateNow(uint32_t slot) {
+  ColdTween& c = cold_[slot];
+  if (c.dense < 0) return;
+  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
+  if (h.flags & kHotDead) return;
+  if (!CaptureFrom(h, c)) {
+    Kill(slot);
+    return;
+  }
+  if (c.kind == TweenKind::Follow || c.kind == TweenKind::DelayedCall) return;
+  float p = 1.0f;
+  if (h.duration > 0 && h.elapsed < h.duration) p = static_cast<float>(h.elapsed) * h.invDuration;
+  Evaluate(h, p);
+  Apply(h, c);
+}
+
+void TweenPool::SkipToEnd(uint32_t slot) {
+  ColdTween& c = cold_[slot];
+  if (c.dense < 0) return;
+  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
+  if (h.flags & kHotDead) return;
+  const uint16_t counter = c.counter;
+  if (c.loop == TweenLoop::PingPong) {
+    // A ping-pong tween rests on its start value at the end of a cycle.
+    h.flags &= static_cast<uint8_t>(~kHotReverse);
+    h.elapsed = 0;
+  } else {
+    h.elapsed = h.duration;
+  }
+  UpdateNow(slot);
+  if (Find(slot, counter) >= 0) Kill(slot);
+}
+
+// --- options ---
+
+void TweenPool::SetDuration(uint32_t slot, float duration) {
+  HotTween& h = Hot(slot);
+  if (!(duration >= 0)) duration = 0;  // negative or NaN
+  h.duration = duration;
+  h.invDuration = duration > 0 ? 1.0f / duration : 0.0f;
+}
+
+void TweenPool::SetDelay(uint32_t slot, float delay) {
+  HotTween& h = Hot(slot);
+  ColdTween& c = Cold(slot);
+  if (!(delay >= 0)) delay = 0;
+  if (!(h.flags & kHotRunning)) {
+    const float waited = c.delayTotal - h.delay;
+    h.delay = delay - waited;
+  }
+  c.delayTotal = delay;
+}
+
+void TweenPool::SetEase(uint32_t slot, TweenEase ease) {
+  Hot(slot).ease = ease;
+  RefreshFlags(slot);
+}
+
+void TweenPool::SetLoop(uint32_t slot, TweenLoop loop, int count) {
+  ColdTween& c = Cold(slot);
+  HotTween& h = Hot(slot);
+  c.loop = loop;
+  if (loop == TweenLoop::Once) c.legLimit = c.legsDone + 1;
+  else if (count <= 0) c.legLimit = -1;
+  else if (loop == TweenLoop::Repeat) c.legLimit = c.legsDone + count;  // the current leg is the first
+  else c.legLimit = (c.legsDone - (c.legsDone & 1)) + 2 * static_cast<int64_t>(count);  // from this cycle
+  if (loop == TweenLoop::PingPong && (c.legsDone & 1)) h.flags |= kHotReverse;
+  else h.flags &= static_cast<uint8_t>(~kHotReverse);
+}
+
+void TweenPool::SetElapsed(uint32_t slot, double elapsed) {
+  if (!(elapsed >= 0)) elapsed = 0;
+  Hot(slot).elapsed = elapsed;
+}
+
+void TweenPool::SetFrom(uint32_t slot, const Vec3& from) {
+  Hot(slot).from = from;
+  Cold(slot).fromReady = true;
+}
+
+void TweenPool::SetOnStart(uint32_t slot, TweenAction action) {
+  ColdTween& c = Cold(slot);
+  if (c.executing & kExecStart) {
+    deferred_.start = std::move(action);
+    deferred_.startSlot = slot;
+    return;
+  }
+  c.onStart = std::move(action);
+}
+
+void TweenPool::SetOnUpdate(uint32_t slot, TweenUpdateAction action) {
+  ColdTween& c = Cold(slot);
+  if (c.executing & kExecUpdate) {
+    deferred_.update = std::move(action);
+    deferred_.updateSlot = slot;
+  } else {
+    c.onUpdate = std::move(action);
+  }
+  // A callback set while its old one runs still counts for the flags.
+  HotTween& h = Hot(slot);
+  if (c.onUpdate || deferred_.updateSlot == slot || WritesTarget(c.kind)) h.flags |= kHotApply;
+  else h.flags &= static_cast<uint8_t>(~kHotApply);
+}
+
+void TweenPool::SetOnComplete(uint32_t slot, TweenAction action) {
+  ColdTween& c = Cold(slot);
+  if (c.executing & kExecComplete) {
+    deferred_.complete = std::move(action);
+    deferred_.completeSlot = slot;
+    return;
+  }
+  c.onComplete = std::move(action);
+}
+
+void TweenPool::SetOnCompleteObject(uint32_t slot, TweenObjectAction action) {
+  ColdTween& c = Cold(slot);
+  if (c.executing & kExecComplete) {
+    deferred_.completeObject = std::move(action);
+    deferred_.completeObjectSlot = slot;
+    return;
+  }
+  c.onCompleteObject = std::move(action);
+}
+
+}  // namespace korrin::detail
