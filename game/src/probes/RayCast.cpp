@@ -1,0 +1,67 @@
+#include "game/probes/RayCast.hpp"
+
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "korrin/core/input.hpp"
+#include "korrin/core/object.hpp"
+#include "korrin/core/scene_object.hpp"
+
+using korrin::CastHit;
+using korrin::Ray;
+using korrin::Vec3;
+
+void RayCast::OnCreate() { hitResult.assign(static_cast<size_t>(castCount > 0 ? castCount : 0), CastHit{}); }
+
+void RayCast::OnStart() { UpdateCamera(); }
+
+void RayCast::UpdateCamera() { mainCamera = korrin::Physics::screenRayProvider(); }
+
+const CastHit& RayCast::At(int i) const {
+  if (i < 0 || i >= static_cast<int>(hitResult.size()))
+    throw std::out_of_range("RayCast on '" + std::string(DisplayName()) + "': hit " + std::to_string(i) +
+                            " is outside the " + std::to_string(hitResult.size()) + " hit slots");
+  return hitResult[static_cast<size_t>(i)];
+}
+
+Ray RayCast::touchRay() const {
+  if (!mainCamera)
+    throw korrin::MissingReference("RayCast on '" + std::string(DisplayName()) +
+                                   "': no main camera (the render layer installs it; call UpdateCamera after)");
+  return mainCamera(korrin::Input::Current().pointerPosition());
+}
+
+std::vector<Vec3> RayCast::list() const {
+  std::vector<Vec3> points;
+  for (int i = 0; i < hitCount; ++i) points.push_back(At(i).point);
+  return points;
+}
+
+int RayCast::CastOne(const Vec3& origin, const Vec3& direction) {
+  lastDirection = direction;
+  return CastOne(Ray(origin, direction));
+}
+
+int RayCast::CastOne(const Ray& ray) {
+  CastHit& slot = At(0);
+  hitCount = korrin::Physics::Raycast(ray, slot, maxDistance, layerMask) ? 1 : 0;
+  return hitCount;
+}
+
+bool RayCast::Cast(const Vec3& origin, const Vec3& direction) {
+  lastDirection = direction;
+  return Cast(Ray(origin, direction));
+}
+
+bool RayCast::Cast(const Ray& ray) {
+  if (castCount == 1) return CastOne(ray) > 0;
+  hitCount = korrin::Physics::RaycastAll(ray, std::span<CastHit>(hitResult), maxDistance, layerMask);
+  return hitCount > 0;
+}
+
+bool RayCast::CastTouch() { return Cast(touchRay()); }
+
+Vec3 RayCast::Reflect(const Vec3& _direction) const { return Vec3::Reflect(_direction.Normalized(), hitNormal()); }
+
+int RayCast::CastReflect() { return CastOne(hitPos(), Reflect(lastDirection)); }
