@@ -46,7 +46,7 @@ double LastSound(std::span<const float> rec, float threshold = 0.01f) {
 
 enum class Backend { Mixer, Loopback };
 
-class Playback : public korrin_test::EngineTest, public ::testing::WithParamInterface<Backend> {
+class AudioPlayback : public korrin_test::EngineTest, public ::testing::WithParamInterface<Backend> {
  protected:
   void SetUp() override {
     std::unique_ptr<AudioBackend> b;
@@ -69,7 +69,7 @@ class Playback : public korrin_test::EngineTest, public ::testing::WithParamInte
   AudioClip* Tone(float freq, float seconds) { return AudioClip::Create("tone", synth::Sine(freq, seconds, 0.5f, kRate), 1, kRate); }
 };
 
-TEST_P(Playback, PitchTwoPlaysTheClipInHalfTheTime) {
+TEST_P(AudioPlayback, PitchTwoPlaysTheClipInHalfTheTime) {
   AudioSource* slow = MakeSource();
   slow->clip = Tone(440, 1.0f);
   slow->SetPitch(2.0f);
@@ -85,7 +85,7 @@ TEST_P(Playback, PitchTwoPlaysTheClipInHalfTheTime) {
   EXPECT_LT(ToneLevel(rec(), 0.1, 0.4, 440), 0.02);
 }
 
-TEST_P(Playback, PitchOneTakesTheClipsLength) {
+TEST_P(AudioPlayback, PitchOneTakesTheClipsLength) {
   AudioSource* s = MakeSource();
   s->clip = Tone(440, 1.0f);
   s->Play();
@@ -97,7 +97,7 @@ TEST_P(Playback, PitchOneTakesTheClipsLength) {
   EXPECT_GT(ToneLevel(rec(), 0.1, 0.9, 440), 0.2);
 }
 
-TEST_P(Playback, OneShotsLayerOverWhatPlays) {
+TEST_P(AudioPlayback, OneShotsLayerOverWhatPlays) {
   AudioSource* s = MakeSource();
   s->clip = Tone(300, 1.0f);
   s->Play();
@@ -117,7 +117,7 @@ TEST_P(Playback, OneShotsLayerOverWhatPlays) {
   EXPECT_NEAR(LastSound(rec()), 1.0, 0.025);
 }
 
-TEST_P(Playback, PauseHoldsEverySoundWhereItIs) {
+TEST_P(AudioPlayback, PauseHoldsEverySoundWhereItIs) {
   AudioSource* s = MakeSource();
   s->clip = Tone(440, 1.0f);
   s->Play();
@@ -132,7 +132,7 @@ TEST_P(Playback, PauseHoldsEverySoundWhereItIs) {
   EXPECT_FALSE(s->isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Playback, ::testing::Values(Backend::Mixer, Backend::Loopback),
+INSTANTIATE_TEST_SUITE_P(Backends, AudioPlayback, ::testing::Values(Backend::Mixer, Backend::Loopback),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                            return info.param == Backend::Mixer ? "Mixer" : "OpenAlLoopback";
                          });
@@ -232,9 +232,9 @@ TEST_F(MixerLevels, PlayRestartsTheClipButLeavesOneShots) {
   EXPECT_FLOAT_EQ(At(0.45), 0.0f);
 }
 
-class Sources : public korrin_test::EngineTest {};
+class AudioSources : public korrin_test::EngineTest {};
 
-TEST_F(Sources, HeadlessDefaultIsSilentAndFollowsFrameTime) {
+TEST_F(AudioSources, HeadlessDefaultIsSilentAndFollowsFrameTime) {
   AudioSystem& audio = AudioSystem::Get();
   EXPECT_STREQ(audio.backend().name(), "software mixer (silent)");
   auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
@@ -247,7 +247,7 @@ TEST_F(Sources, HeadlessDefaultIsSilentAndFollowsFrameTime) {
   EXPECT_FALSE(s->isPlaying());
 }
 
-TEST_F(Sources, PlayOnAwakeAndDisableStops) {
+TEST_F(AudioSources, PlayOnAwakeAndDisableStops) {
   AudioClip* clip = AudioClip::Create("beep", synth::Sine(440, 1.0f));
   SceneObject* o = SceneObject::Create("Speaker");
   o->SetActive(false);
@@ -264,7 +264,7 @@ TEST_F(Sources, PlayOnAwakeAndDisableStops) {
   EXPECT_FALSE(s->isPlaying());
 }
 
-TEST_F(Sources, PausedSourceHoldsItsPlace) {
+TEST_F(AudioSources, PausedSourceHoldsItsPlace) {
   auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
   s->clip = AudioClip::Create("beep", synth::Sine(440, 1.0f));
   s->Play();
@@ -278,7 +278,7 @@ TEST_F(Sources, PausedSourceHoldsItsPlace) {
   EXPECT_FALSE(s->isPlaying());
 }
 
-TEST_F(Sources, OutputHoldsWhileTheEnginePauses) {
+TEST_F(AudioSources, OutputHoldsWhileTheEnginePauses) {
   AudioSystem& audio = AudioSystem::Get();
   auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
   s->clip = AudioClip::Create("beep", synth::Sine(440, 1.0f));
@@ -296,7 +296,7 @@ TEST_F(Sources, OutputHoldsWhileTheEnginePauses) {
   EXPECT_TRUE(audio.outputPaused());
 }
 
-TEST_F(Sources, ManyOneShotsGiveWayOldestFirst) {
+TEST_F(AudioSources, ManyOneShotsGiveWayOldestFirst) {
   auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
   AudioClip* clip = AudioClip::Create("tick", synth::Sine(440, 1.0f));
   for (int i = 0; i < AudioSource::kMaxOneShots + 4; ++i) s->PlayOneShot(clip);
@@ -305,7 +305,7 @@ TEST_F(Sources, ManyOneShotsGiveWayOldestFirst) {
   EXPECT_EQ(mixer->activeVoices(), AudioSource::kMaxOneShots);
 }
 
-TEST_F(Sources, CopiesTakeTheSettingsNotTheSound) {
+TEST_F(AudioSources, CopiesTakeTheSettingsNotTheSound) {
   auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
   s->clip = AudioClip::Create("beep", synth::Sine(440, 1.0f));
   s->SetPitch(1.5f);
@@ -320,7 +320,7 @@ TEST_F(Sources, CopiesTakeTheSettingsNotTheSound) {
   EXPECT_TRUE(s->isPlaying()) << "stopping the copy leaves the original";
 }
 
-TEST_F(Sources, NoDeviceFallsBackToSilenceAndSaysSoOnce) {
+TEST_F(AudioSources, NoDeviceFallsBackToSilenceAndSaysSoOnce) {
   LogCapture capture;
   AudioSystem& audio = AudioSystem::Get();
   EXPECT_FALSE(audio.OpenDevice("no such device"));
@@ -329,7 +329,7 @@ TEST_F(Sources, NoDeviceFallsBackToSilenceAndSaysSoOnce) {
   EXPECT_STREQ(audio.backend().name(), "software mixer (silent)");
 }
 
-TEST_F(Sources, OpensTheDefaultDevice) {
+TEST_F(AudioSources, OpensTheDefaultDevice) {
   AudioSystem& audio = AudioSystem::Get();
   // With the null driver OpenAL Soft opens a silent real-time device.
   ASSERT_TRUE(audio.OpenDevice());
