@@ -39,8 +39,7 @@ struct OverlayBatchInfo {
   size_t firstQuad, quadCount;
   const Material* material;
   Rect clip;
-  const Texture* slots[OverlayBatch::kTextureSlots];
-  int slotCount;
+  const Texture* texture;  // null: only untextured quads so far
 };
 
 bool SameClip(const Rect& a, const Rect& b) {
@@ -69,6 +68,7 @@ struct RenderSystem::Impl {
   GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
   size_t overlayQuadCapacity = 0, overlayVboBytes = 0;
   const Shader* boundShader = nullptr;
+  bool boundTextured = true;
   uint64_t boundMaterial = 0;
   const Texture* boundOverride = nullptr;
   Mat4 viewProj, view;
@@ -259,6 +259,8 @@ void RenderSystem::RemoveOverlayPass(int token) {
                 passes_.end());
 }
 
+void RenderSystem::Finish() { glFinish(); }
+
 void RenderSystem::RequestScreenshot(std::string path) { pendingScreenshot_ = std::move(path); }
 
 void RenderSystem::SaveScreenshot(const std::string& path) {
@@ -342,10 +344,18 @@ void RenderSystem::DrawFrame(Engine& engine) {
   glViewport(0, 0, W, H);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
   Camera::AllCameras(m.cameras);
+  // A first camera that clears the whole screen makes the frame's own clear redundant (a full
+  // clear is not free on a software rasteriser).
+  bool covered = false;
+  if (!m.cameras.empty() && m.cameras[0]->clear == CameraClear::Color) {
+    const Rect r = m.cameras[0]->pixelRect();
+    covered = r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= static_cast<float>(W) - 0.5f && r.yMax() >= static_cast<float>(H) - 0.5f;
+  }
+  if (!covered) {
+    glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   for (Camera* cam : m.cameras) {
     // --- gather ---
     m.queue.Begin(*cam, m.time);
@@ -419,6 +429,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
     if (vw <= 0 || vh <= 0) continue;
     glViewport(vx, vy, vw, vh);
     if (cam->clear != CameraClear::Nothing) {
+      // Scissored to the viewport; full-screen cameras clear without it.
       glEnable(GL_SCISSOR_TEST);
       glScissor(vx, vy, vw, vh);
       glDepthMask(GL_TRUE);
@@ -442,9 +453,11 @@ void RenderSystem::DrawFrame(Engine& engine) {
       const uint32_t i = m.order[first];
       const DrawItem& it = items[i];
       const Shader& sh = *m.info[i].shader;
-      if (!sh.Use()) return;
-      if (m.boundShader != &sh) {
+      const bool textured = it.textureOverride || it.material->mainTexture();
+      if (!sh.Use(textured)) return;
+      if (m.boundShader != &sh || m.boundTextured != textured) {
         m.boundShader = &sh;
+        m.boundTextured = textured;
         m.boundMaterial = 0;
         if (int l = sh.FrameLocation(0); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m.viewProj.m);
         if (int l = sh.FrameLocation(1); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m.view.m);
@@ -576,31 +589,17 @@ void RenderSystem::DrawFrame(Engine& engine) {
     bool open = false;
     for (size_t qi = 0; qi < quads.size(); ++qi) {
       const OverlayQuad& q = quads[qi];
-      const Texture* tex = q.texture ? q.texture : &Texture::White();
-      int slot = -1;
-      if (open && (cur.material != q.material || !SameClip(cur.clip, q.clip))) {
+      const Texture* tex = q.texture;
+      if (open && (cur.material != q.material || !SameClip(cur.clip, q.clip) ||
+                   (tex && cur.texture && cur.texture != tex))) {
         m.overlayBatches.push_back(cur);
         open = false;
       }
-      if (open) {
-        for (int s = 0; s < cur.slotCount; ++s)
-          if (cur.slots[s] == tex) slot = s;
-        if (slot < 0 && cur.slotCount == OverlayBatch::kTextureSlots) {
-          m.overlayBatches.push_back(cur);
-          open = false;
-        }
-      }
       if (!open) {
-        cur = OverlayBatchInfo{};
-        cur.firstQuad = qi;
-        cur.material = q.material;
-        cur.clip = q.clip;
+        cur = OverlayBatchInfo{qi, 0, q.material, q.clip, nullptr};
         open = true;
       }
-      if (slot < 0) {
-        slot = cur.slotCount;
-        cur.slots[cur.slotCount++] = tex;
-      }
+      if (tex) cur.texture = tex;
       cur.quadCount++;
       float* f = &m.overlayVerts[qi * 4 * kOverlayFloats];
       for (int c = 0; c < 4; ++c, f += kOverlayFloats) {
@@ -609,7 +608,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
         f[4] = q.color.r; f[5] = q.color.g; f[6] = q.color.b; f[7] = q.color.a;
         f[8] = q.params.x; f[9] = q.params.y; f[10] = q.params.z; f[11] = q.params.w;
         f[12] = q.params2.x; f[13] = q.params2.y; f[14] = q.params2.z; f[15] = q.params2.w;
-        f[16] = static_cast<float>(q.mode); f[17] = static_cast<float>(slot);
+        f[16] = static_cast<float>(q.mode); f[17] = tex ? 1.0f : 0.0f;
       }
     }
     if (open) m.overlayBatches.push_back(cur);
@@ -640,14 +639,13 @@ void RenderSystem::DrawFrame(Engine& engine) {
     for (const OverlayBatchInfo& b : m.overlayBatches) {
       const Shader& sh = b.material ? b.material->shader() : Shader::Overlay();
       if (!sh.Use()) continue;
+      m.boundShader = nullptr;
       int unit = 0;
       if (b.material) unit = ApplyMaterial(sh, *b.material, nullptr);
       if (int l = sh.FrameLocation(7); l >= 0) glUniform2f(l, m.screen.x, m.screen.y);
       if (int l = sh.FrameLocation(6); l >= 0) glUniform1f(l, m.time);
-      for (int s = 0; s < b.slotCount; ++s) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit + s));
-        glBindTexture(GL_TEXTURE_2D, b.slots[s]->GpuHandle());
-      }
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+      glBindTexture(GL_TEXTURE_2D, (b.texture ? b.texture : &Texture::White())->GpuHandle());
       if (b.clip.width >= 0) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(static_cast<GLint>(std::floor(b.clip.xMin())), static_cast<GLint>(std::floor(b.clip.yMin())),

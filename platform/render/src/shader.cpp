@@ -42,11 +42,15 @@ std::string_view PropertyName(int id) {
 }
 
 struct Shader::Gpu {
-  detail::GpuName program;
-  std::vector<int> locations, stLocations;
-  int frame[Shader::kFrameUniformCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  bool failed = false;
-  uint32_t failedContext = 0;
+  struct Variant {
+    detail::GpuName program;
+    std::vector<int> locations, stLocations;
+    int frame[Shader::kFrameUniformCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    bool failed = false;
+    uint32_t failedContext = 0;
+  };
+  Variant variants[2];
+  int current = 0;
 };
 
 Shader::Shader(std::string name, std::string vertexSource, std::string fragmentSource,
@@ -64,7 +68,9 @@ Shader::Shader(std::string name, std::string vertexSource, std::string fragmentS
 }
 
 Shader::~Shader() {
-  if (gpu_ && gl::Valid(gpu_->program)) glDeleteProgram(gpu_->program.name);
+  if (gpu_)
+    for (auto& v : gpu_->variants)
+      if (gl::Valid(v.program)) glDeleteProgram(v.program.name);
   delete gpu_;
 }
 
@@ -74,69 +80,79 @@ const ShaderProperty* Shader::FindProperty(std::string_view name) const {
   return nullptr;
 }
 
-void Shader::Build() const {
+namespace {
+// The source with a define added after its #version line.
+std::string WithDefine(const std::string& source, const char* define) {
+  size_t eol = source.find('\n');
+  if (source.rfind("#version", 0) != 0 || eol == std::string::npos) return std::string("#define ") + define + "\n" + source;
+  return source.substr(0, eol + 1) + "#define " + define + "\n" + source.substr(eol + 1);
+}
+}  // namespace
+
+void Shader::Build(int variant) const {
   if (!gpu_) gpu_ = new Gpu;
+  Gpu::Variant& v = gpu_->variants[variant];
   const uint32_t ctx = gl::CurrentContext();
-  if (gpu_->failed && gpu_->failedContext == ctx) return;
+  if (v.failed && v.failedContext == ctx) return;
   std::string error;
-  GLuint p = gl::BuildProgram(vertex_, fragment_, error);
+  const std::string fragment = variant == 1 ? WithDefine(fragment_, "KORRIN_NO_MAIN_TEXTURE") : fragment_;
+  GLuint p = gl::BuildProgram(vertex_, fragment, error);
   if (!p) {
-    gpu_->failed = true;
-    gpu_->failedContext = ctx;
+    v.failed = true;
+    v.failedContext = ctx;
     log::Error("Shader '%s' does not build and draws nothing: %s", name().c_str(), error.c_str());
     return;
   }
-  gpu_->failed = false;
-  gpu_->program.name = p;
-  gpu_->program.context = ctx;
-  gpu_->locations.clear();
-  gpu_->stLocations.clear();
+  v.failed = false;
+  v.program.name = p;
+  v.program.context = ctx;
+  v.locations.clear();
+  v.stLocations.clear();
   glUseProgram(p);
   static const char* kFrameNames[kFrameUniformCount] = {"u_ViewProj", "u_View",    "u_CameraPos", "u_LightDir",
                                                         "u_LightColor", "u_Ambient", "u_Time",      "u_ScreenSize"};
-  for (int i = 0; i < kFrameUniformCount; ++i) gpu_->frame[i] = glGetUniformLocation(p, kFrameNames[i]);
+  for (int i = 0; i < kFrameUniformCount; ++i) v.frame[i] = glGetUniformLocation(p, kFrameNames[i]);
   int unit = 0;
   for (const auto& prop : properties_) {
-    gpu_->locations.push_back(glGetUniformLocation(p, prop.name.c_str()));
-    gpu_->stLocations.push_back(prop.type == PropertyType::Texture
-                                    ? glGetUniformLocation(p, (prop.name + "_ST").c_str())
-                                    : -1);
-    if (prop.type == PropertyType::Texture && gpu_->locations.back() >= 0) glUniform1i(gpu_->locations.back(), unit);
+    v.locations.push_back(glGetUniformLocation(p, prop.name.c_str()));
+    v.stLocations.push_back(prop.type == PropertyType::Texture ? glGetUniformLocation(p, (prop.name + "_ST").c_str()) : -1);
+    if (prop.type == PropertyType::Texture && v.locations.back() >= 0) glUniform1i(v.locations.back(), unit);
     if (prop.type == PropertyType::Texture) ++unit;
   }
   if (options_.overlay) {
-    for (int i = 0; i < 8; ++i) {
-      std::string n = "u_Tex[" + std::to_string(i) + "]";
-      GLint loc = glGetUniformLocation(p, n.c_str());
-      if (loc >= 0) glUniform1i(loc, unit + i);
-    }
+    GLint loc = glGetUniformLocation(p, "u_Tex");
+    if (loc >= 0) glUniform1i(loc, unit);
   }
 }
 
-bool Shader::Use() const {
+bool Shader::Use(bool withMainTexture) const {
   if (gl::CurrentContext() == 0) return false;
-  if (!gpu_ || !gl::Valid(gpu_->program)) Build();
-  if (!gl::Valid(gpu_->program)) return false;
-  glUseProgram(gpu_->program.name);
+  const int variant = withMainTexture || mainTextureId_ < 0 ? 0 : 1;
+  if (!gpu_ || !gl::Valid(gpu_->variants[variant].program)) Build(variant);
+  const Gpu::Variant& v = gpu_->variants[variant];
+  if (!gl::Valid(v.program)) return false;
+  gpu_->current = variant;
+  glUseProgram(v.program.name);
   return true;
 }
 
 int Shader::PropertyLocation(size_t index) const {
-  if (!gpu_ || index >= gpu_->locations.size()) return -1;
-  return gpu_->locations[index];
+  if (!gpu_) return -1;
+  const auto& v = gpu_->variants[gpu_->current];
+  return index < v.locations.size() ? v.locations[index] : -1;
 }
 int Shader::PropertySTLocation(size_t index) const {
-  if (!gpu_ || index >= gpu_->stLocations.size()) return -1;
-  return gpu_->stLocations[index];
+  if (!gpu_) return -1;
+  const auto& v = gpu_->variants[gpu_->current];
+  return index < v.stLocations.size() ? v.stLocations[index] : -1;
 }
 int Shader::FrameLocation(int i) const {
   if (!gpu_ || i < 0 || i >= kFrameUniformCount) return -1;
-  return gpu_->frame[i];
+  return gpu_->variants[gpu_->current].frame[i];
 }
-
 int Shader::UniformLocation(const char* name) const {
-  if (!gpu_ || !gl::Valid(gpu_->program)) return -1;
-  return glGetUniformLocation(gpu_->program.name, name);
+  if (!gpu_ || !gl::Valid(gpu_->variants[gpu_->current].program)) return -1;
+  return glGetUniformLocation(gpu_->variants[gpu_->current].program.name, name);
 }
 
 }  // namespace korrin

@@ -50,7 +50,11 @@ uniform vec3 u_LightDir;
 uniform vec4 u_LightColor;
 uniform vec4 u_Ambient;
 void main() {
+#ifdef KORRIN_NO_MAIN_TEXTURE
+  vec4 base = v_Color;
+#else
   vec4 base = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+#endif
   vec3 n = normalize(v_Normal);
   if (!gl_FrontFacing) n = -n;
   float ndl = dot(n, -u_LightDir);
@@ -64,7 +68,11 @@ const char* const kUnlitFragment = R"(
 uniform sampler2D _BaseMap;
 uniform vec4 _BaseMap_ST;
 void main() {
+#ifdef KORRIN_NO_MAIN_TEXTURE
+  o_Color = v_Color;
+#else
   o_Color = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+#endif
 }
 )";
 
@@ -72,7 +80,11 @@ const char* const kSpriteFragment = R"(
 uniform sampler2D _BaseMap;
 uniform vec4 _BaseMap_ST;
 void main() {
+#ifdef KORRIN_NO_MAIN_TEXTURE
+  vec4 c = v_Color;
+#else
   vec4 c = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+#endif
   if (c.a <= 0.002) discard;
   o_Color = c;
 }
@@ -119,7 +131,11 @@ void main() {
   float soft = max(fwidth(s), 0.002);
   float inside = clamp(min(s - lo, hi - s) / soft + 0.5, 0.0, 1.0) * clamp((hi - lo) / soft, 0.0, 1.0);
   float lead = mix(0.6, 1.0, clamp((s - lo) / max(hi - lo, 1e-4), 0.0, 1.0));
+#ifdef KORRIN_NO_MAIN_TEXTURE
+  vec4 tex = vec4(1.0);
+#else
   vec4 tex = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw);
+#endif
   float alpha = v_Color.a * tex.a * inside * lead;
   if (alpha <= 0.002) discard;
   o_Color = vec4(v_Color.rgb * tex.rgb, alpha);
@@ -161,22 +177,9 @@ in vec4 v_Params2;
 in vec2 v_Local;
 flat in vec2 v_Extra;
 out vec4 o_Color;
-uniform sampler2D u_Tex[8];
-uniform vec2 u_ScreenSize;
-vec4 SampleSlot(int slot, vec2 uv) {
-  vec2 dx = dFdx(uv);
-  vec2 dy = dFdy(uv);
-  if (slot == 0) return textureGrad(u_Tex[0], uv, dx, dy);
-  if (slot == 1) return textureGrad(u_Tex[1], uv, dx, dy);
-  if (slot == 2) return textureGrad(u_Tex[2], uv, dx, dy);
-  if (slot == 3) return textureGrad(u_Tex[3], uv, dx, dy);
-  if (slot == 4) return textureGrad(u_Tex[4], uv, dx, dy);
-  if (slot == 5) return textureGrad(u_Tex[5], uv, dx, dy);
-  if (slot == 6) return textureGrad(u_Tex[6], uv, dx, dy);
-  return textureGrad(u_Tex[7], uv, dx, dy);
-}
-// The quad's own texture at its UV.
-vec4 OverlayTexture() { return SampleSlot(int(v_Extra.y + 0.5), v_UV); }
+uniform sampler2D u_Tex;
+// The quad's own texture at its UV (white for quads without one: no fetch).
+vec4 OverlayTexture() { return v_Extra.y > 0.5 ? texture(u_Tex, v_UV) : vec4(1.0); }
 // Fragment position in screen pixels.
 vec2 OverlayPixel() { return gl_FragCoord.xy; }
 )";

@@ -130,22 +130,24 @@ TEST_F(OverlayTest, QuadsShareDrawCallsUntilStateChanges) {
   Texture* a = engine.CreateAsset<Texture>(1, 1);
   Texture* c = engine.CreateAsset<Texture>(1, 1);
   Draw([&](OverlayBatch& b) {
+    // Text over panels: one texture, untextured quads and two modes in between: one call.
     for (int i = 0; i < 30; ++i) {
-      OverlayQuad q = OverlayQuad::FromRect({static_cast<float>(i), 0, 1, 1}, Color::white(), i % 3 == 0 ? a : (i % 3 == 1 ? c : nullptr));
-      q.mode = i % 2 ? OverlayMode::Glyph : OverlayMode::Textured;
+      OverlayQuad q = OverlayQuad::FromRect({static_cast<float>(i), 0, 1, 1}, Color::white(), i % 2 ? a : nullptr);
+      q.mode = i % 2 ? OverlayMode::Glyph : OverlayMode::RoundedRect;
       b.Add(q);
     }
   });
-  EXPECT_EQ(rs->overlay().drawCalls(), 1);  // three textures and two modes fit one call
-  rs->AddOverlayPass(1, [](OverlayBatch& b) {
+  EXPECT_EQ(rs->overlay().drawCalls(), 1);
+  rs->AddOverlayPass(1, [&](OverlayBatch& b) {
+    b.Add(OverlayQuad::FromRect({0, 0, 5, 5}, Color::white(), c));  // another texture
     OverlayQuad q = OverlayQuad::FromRect({0, 0, 5, 5});
     q.clip = {0, 0, 2, 2};
-    b.Add(q);
-    b.Add(OverlayQuad::FromRect({0, 0, 5, 5}));
+    b.Add(q);                                     // clip on
+    b.Add(OverlayQuad::FromRect({0, 0, 5, 5}));  // clip off again
   });
   Grab();
-  EXPECT_EQ(rs->overlay().drawCalls(), 3);  // clip on, clip off again
-  EXPECT_EQ(rs->stats().overlayDrawCalls, 3);
+  EXPECT_EQ(rs->overlay().drawCalls(), 4);
+  EXPECT_EQ(rs->stats().overlayDrawCalls, 4);
 }
 
 TEST_F(OverlayTest, CustomOverlayMaterialDrawsWithItsShader) {

@@ -6,8 +6,9 @@
 // per frame the renderer clears the batch, calls every pass in ascending order, and draws what
 // they added. The batch itself needs no GL, so layout tests can inspect the quads directly.
 //
-// Drawing: consecutive quads share one draw call while they use the same material and clip and
-// no more than kTextureSlots distinct textures; anything else starts a new call.
+// Drawing: consecutive quads share one draw call while they use the same material, clip and
+// texture; quads without a texture fit into any call (they sample nothing). So text over plain
+// or rounded panels is one call per font size; switching between textures starts a new call.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -46,8 +47,6 @@ struct OverlayQuad {
 
 class OverlayBatch {
  public:
-  static constexpr int kTextureSlots = 8;
-
   // No allocation in steady state: the storage grows once, then is reused frame after frame.
   void Add(const OverlayQuad& q);
   void Clear() { quads_.clear(); }

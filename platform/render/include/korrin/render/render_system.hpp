@@ -66,6 +66,9 @@ class RenderSystem : public EngineSystem {
   // first, `width` x `height` = the drawable size.
   void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
+  // Waits until GL has finished every command given so far (benchmarks time whole frames so).
+  void Finish();
+
   const FrameStats& stats() const { return stats_; }
   int frameCount() const { return frames_; }
 

@@ -14,8 +14,11 @@
 // only in them still draw in one instanced call.
 //
 // Overlay layout (Shader::CreateOverlay): location 0 vec2 a_Position (pixels), 1 vec2 a_UV,
-// 2 vec4 a_Color, 3 vec4 a_Params, 4 vec4 a_Params2, 5 vec2 a_Extra (x: OverlayMode, y: texture
-// slot); uniforms u_ScreenSize and sampler2D u_Tex[8].
+// 2 vec4 a_Color, 3 vec4 a_Params, 4 vec4 a_Params2, 5 vec2 a_Extra (x: OverlayMode, y: 1 when
+// the quad has a texture, 0 when it is plain white); uniforms u_ScreenSize and sampler2D u_Tex.
+//
+// Texture-less draws: a shader may test `#ifdef KORRIN_NO_MAIN_TEXTURE`, defined in the variant
+// used when the material has no main texture.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -103,8 +106,10 @@ class Shader : public Asset {
   const std::string& vertexSource() const { return vertex_; }
   const std::string& fragmentSource() const { return fragment_; }
 
-  // Renderer side: binds the program (compiling first); false when it failed to build.
-  bool Use() const;
+  // Renderer side: binds the program (compiling first); false when it failed to build. Without
+  // a main texture the renderer asks for the variant compiled with KORRIN_NO_MAIN_TEXTURE
+  // defined, so shaders can skip the texture fetch (costly on software GL).
+  bool Use(bool withMainTexture = true) const;
   // Uniform location of a property (-1 when the program has none); ST is `<name>_ST`.
   int PropertyLocation(size_t index) const;
   int PropertySTLocation(size_t index) const;
@@ -115,7 +120,7 @@ class Shader : public Asset {
   int FrameLocation(int i) const;
 
  private:
-  void Build() const;
+  void Build(int variant) const;
 
   std::string vertex_, fragment_;
   std::vector<ShaderProperty> properties_;

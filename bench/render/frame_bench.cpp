@@ -1,0 +1,197 @@
+// One game-like frame on llvmpipe, offscreen: 100 lit blocks with their own colours, a ground, a
+// ball, an aim line, 2 particle effects and 30 text labels laid out through the font and the
+// overlay batch, against the frame budget of 8 ms. Reports the ratio to the limit, the draw
+// calls and the heap allocations per steady-state frame (the goal: none).
+//
+// llvmpipe runs on LP_NUM_THREADS threads; unless set, this benchmark uses 2, the machine the
+// budget is for.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "korrin/core/engine.hpp"
+#include "korrin/core/random.hpp"
+#include "korrin/core/screen.hpp"
+#include "korrin/render/render.hpp"
+#include "korrin_test/counting_allocator.hpp"
+
+using namespace korrin;
+
+namespace {
+
+constexpr double kLimitMs = 8.0;
+
+struct Scene {
+  Engine engine;
+  RenderSystem* rs = nullptr;
+  char labels[30][32] = {};
+
+  explicit Scene(int width, int height) {
+    Random::Seed(4242);
+    WindowSettings s;
+    s.width = width;
+    s.height = height;
+    s.headless = true;
+    s.highDpi = false;
+    s.installInput = false;
+    rs = &RenderSystem::Open(engine, s);
+
+    SceneObject* cam = SceneObject::Create("Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetPosition({0, 16, -9});
+    cam->transform().LookAt({0, 0, 4});
+    cam->AddComponent<Camera>()->fieldOfView = 55.0f;
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform().SetEulerAngles({55, -30, 0});
+    sun->AddComponent<Light>();
+
+    Material* ground = engine.CreateAsset<Material>(nullptr, "Ground");
+    ground->SetColor(Color{0.85f, 0.82f, 0.76f, 1});
+    SceneObject* g = SceneObject::Create("Ground");
+    g->transform().SetLocalScale({1.2f, 1, 2});
+    g->AddComponent<MeshRenderer>(PrimitiveType::Plane, ground)->castShadows = false;
+
+    Material* block = engine.CreateAsset<Material>(nullptr, "Block");
+    for (int i = 0; i < 100; ++i) {
+      SceneObject* o = SceneObject::Create("Block");
+      o->transform().SetPosition({static_cast<float>(i % 10) - 4.5f, 0.45f, static_cast<float>(i / 10)});
+      o->transform().SetLocalScale({0.9f, 0.9f, 0.9f});
+      auto* r = o->AddComponent<MeshRenderer>(PrimitiveType::Cube, block);
+      r->material().SetColor(Color::HSVToRGB(static_cast<float>(i) / 100.0f, 0.6f, 0.95f));
+    }
+    Material* ballMat = engine.CreateAsset<Material>(nullptr, "Ball");
+    ballMat->SetColor(Color::white());
+    ballMat->SetColor("_EmissionColor", Color{0.2f, 0.2f, 0.1f, 1});
+    SceneObject* ball = SceneObject::Create("Ball");
+    ball->transform().SetPosition({0, 0.4f, -3});
+    ball->transform().SetLocalScale({0.8f, 0.8f, 0.8f});
+    ball->AddComponent<MeshRenderer>(PrimitiveType::Sphere, ballMat);
+
+    auto* line = SceneObject::Create("Aim")->AddComponent<LineRenderer>();
+    const Vec3 pts[] = {{0, 0.05f, -3}, {2, 0.05f, 2}, {-1, 0.05f, 8}, {1, 0.05f, 10}};
+    line->SetPositions(pts);
+    line->SetWidth(0.15f);
+    line->alignment = LineAlignment::Normal;
+    line->dashLength = 0.3f;
+    line->gapLength = 0.2f;
+
+    auto* trail = SceneObject::Create("Trail")->AddComponent<ParticleEmitter>();
+    trail->transform().SetPosition({0, 0.4f, -3});
+    trail->looping = true;
+    trail->rateOverTime = 80.0f;
+    trail->startLifetime = 0.8f;
+    trail->startSpeed = {0.2f, 0.8f};
+    trail->startSize = {0.15f, 0.3f};
+    trail->additive = true;
+    trail->sizeOverLifetime = FloatCurve(1.0f, 0.0f);
+    auto* confetti = SceneObject::Create("Confetti")->AddComponent<ParticleEmitter>();
+    confetti->transform().SetPosition({1, 1, 5});
+    confetti->transform().SetEulerAngles({-90, 0, 0});
+    confetti->looping = true;
+    confetti->duration = 0.5f;
+    confetti->rateOverTime = 0.0f;
+    confetti->bursts = {{0.0f, 60}};
+    confetti->startLifetime = 1.2f;
+    confetti->startSpeed = {3.0f, 6.0f};
+    confetti->gravityModifier = 1.0f;
+    confetti->startColor = Color::red();
+    confetti->startColorMax = Color::yellow();
+
+    for (int i = 0; i < 30; ++i) std::snprintf(labels[i], sizeof labels[i], i % 3 ? "-%d" : "Score %d", 1000 + i * 37);
+    rs->AddOverlayPass(0, [this](OverlayBatch& batch) { DrawLabels(batch); });
+  }
+
+  // Thirty labels: a rounded background and the glyphs, laid out on the baseline.
+  void DrawLabels(OverlayBatch& batch) {
+    Font& font = Font::Default(true);
+    const int size = 44;
+    const Texture& atlas = font.Atlas(size);
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    for (int i = 0; i < 30; ++i) {
+      const std::string_view text = labels[i];
+      const float x = 40.0f + static_cast<float>(i % 3) * (w - 80.0f) / 3.0f;
+      const float y = h - 120.0f - static_cast<float>(i / 3) * (h - 200.0f) / 10.0f;
+      const float width = font.MeasureWidth(text, size);
+      OverlayQuad bg = OverlayQuad::FromRect({x - 12, y - 16, width + 24, 64}, Color{0, 0, 0, 0.45f});
+      bg.mode = OverlayMode::RoundedRect;
+      bg.params = {width + 24, 64, 16, 1};
+      batch.Add(bg);
+      float pen = x;
+      uint32_t prev = 0;
+      size_t k = 0;
+      GlyphQuad g;
+      while (k < text.size()) {
+        const uint32_t cp = NextCodepoint(text, k);
+        if (prev) pen += font.Kerning(prev, cp, size);
+        font.Glyph(cp, size, g);
+        OverlayQuad q;
+        q.corners[0] = {pen + g.min.x, y + g.min.y};
+        q.corners[1] = {pen + g.min.x, y + g.max.y};
+        q.corners[2] = {pen + g.max.x, y + g.max.y};
+        q.corners[3] = {pen + g.max.x, y + g.min.y};
+        q.uv[0] = g.uvMin;
+        q.uv[1] = {g.uvMin.x, g.uvMax.y};
+        q.uv[2] = g.uvMax;
+        q.uv[3] = {g.uvMax.x, g.uvMin.y};
+        q.texture = &atlas;
+        q.mode = OverlayMode::Glyph;
+        q.color = i % 3 ? Color{1, 0.35f, 0.3f, 1} : Color::white();
+        batch.Add(q);
+        pen += g.advance;
+        prev = cp;
+      }
+    }
+  }
+};
+
+void BM_Frame(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  std::unique_ptr<Scene> scene;
+  try {
+    scene = std::make_unique<Scene>(width, height);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  Engine& engine = scene->engine;
+  for (int i = 0; i < 30; ++i) engine.Step(1.0 / 60.0);  // warm: uploads, atlases, pools
+  scene->rs->Finish();
+  const long allocBefore = korrin_test::AllocationCount();
+  double totalMs = 0.0;
+  long frames = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.Step(1.0 / 60.0);
+    scene->rs->Finish();
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++frames;
+  }
+  const long allocs = korrin_test::AllocationCount() - allocBefore;
+  const FrameStats& st = scene->rs->stats();
+  const double frameMs = totalMs / static_cast<double>(frames);
+  state.counters["frame_ms"] = frameMs;
+  state.counters["limit_ms"] = kLimitMs;
+  state.counters["ratio_to_limit"] = frameMs / kLimitMs;
+  state.counters["draw_calls"] = st.drawCalls;
+  state.counters["scene_calls"] = st.sceneDrawCalls;
+  state.counters["overlay_calls"] = st.overlayDrawCalls;
+  state.counters["instances"] = st.instances;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+
+BENCHMARK(BM_Frame)->Args({1080, 1920})->Args({540, 960})->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
