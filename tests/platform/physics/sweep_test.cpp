@@ -101,6 +101,39 @@ TEST_F(SphereSweep, SingleHitsMatchTheExactAnswer) {
   }
 }
 
+TEST_F(SphereSweep, SpheresAndCapsulesToo) {
+  Ball("ball", {0, 0, 5}, 1);
+  SceneObject* cap = SceneObject::Create("capsule");
+  cap->transform().SetPosition({3, 0, 0});
+  cap->AddComponent<CapsuleCollider>(0.5f, 3.0f);
+  Step();
+  const float z = 5 - std::sqrt(1.25f);  // centre 1.5 from the ball's centre, 1 off its axis
+  const Vec3 n = Vec3{1, 0, z - 5} / 1.5f;
+  struct Case {
+    const char* what;
+    float radius;
+    Vec3 origin, direction;
+    bool hit;
+    Vec3 point, normal;
+    float distance;
+  } cases[] = {
+      {"ball, head-on", 0.5f, {0, 0, 0}, {0, 0, 1}, true, {0, 0, 4}, {0, 0, -1}, 3.5f},
+      {"ball, off its axis", 0.5f, {1, 0, 0}, {0, 0, 1}, true, Vec3{0, 0, 5} + n, n, z},
+      {"capsule side", 0.25f, {0, 1, 0}, {1, 0, 0}, true, {2.5f, 1, 0}, {-1, 0, 0}, 2.25f},
+      {"capsule cap", 0.25f, {3, 5, 0}, {0, -1, 0}, true, {3, 1.5f, 0}, {0, 1, 0}, 3.25f},
+      {"capsule, just past its side", 0.25f, {0, 0, 0.76f}, {1, 0, 0}, false, {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CastHit hit;
+    ASSERT_EQ(Physics::SphereCast(c.origin, c.radius, c.direction, hit, 30), c.hit);
+    if (!c.hit) continue;
+    EXPECT_TRUE(Near(hit.point, c.point, kTol));
+    EXPECT_TRUE(Near(hit.normal, c.normal, kTol));
+    EXPECT_NEAR(hit.distance, c.distance, kTol);
+  }
+}
+
 TEST_F(SphereSweep, StartingInsideAWallIgnoresIt) {
   Box("wall +x", {6, 0, 0}, {1, 4, 13});
   Box("wall -x", {-6, 0, 0}, {1, 4, 13});
