@@ -217,6 +217,37 @@ TEST_F(LabelTest, GlyphsAreBakedAtScreenSizeAndSnappedToPixels) {
   }
 }
 
+TEST_F(LabelTest, ResizingTheWindowBakesAtTheNewSize) {
+  Canvas* canvas = MakeCanvas();
+  Label* l = MakeLabel(canvas->transform(), {400, 100});
+  l->fontSize = 40;
+  l->SetText("x");
+  EXPECT_EQ(l->layout().pixelSize(), 40);
+  Resize(540, 960);
+  EXPECT_EQ(l->layout().pixelSize(), 20);
+  l->transform().SetLocalScale({3, 3, 1});  // a scale tween grows the text crisply too
+  EXPECT_EQ(l->layout().pixelSize(), 60);
+}
+
+#if KORRIN_UI_HAS_RENDER
+// The renderer's DejaVu faces: real metrics, no GL needed for layout.
+TEST_F(LabelTest, DefaultFontLaysOutWithRealMetrics) {
+  Canvas* canvas = MakeCanvas();
+  auto* l = MakeRect(canvas->transform(), "R", {0, 0}, {300, 400})->sceneObject().AddComponent<RichLabel>();
+  l->fontSize = 50;
+  l->SetText("Hello <b>world</b> \xe2\x98\x83 and more words");
+  const TextLayout& layout = l->layout();
+  ASSERT_GE(layout.lines().size(), 2u) << "300 units hold no more than a few words at 50";
+  EXPECT_TRUE(layout.chars()[6].bold);
+  for (const TextLine& line : layout.lines()) EXPECT_LE(line.width, 300.5f);
+  // Every visible character drew a glyph, the snowman included (or its replacement).
+  size_t visible = 0;
+  for (size_t i = 0; i < layout.lines().size(); ++i)
+    for (char32_t c : layout.LineText(i)) visible += c != U' ';
+  EXPECT_EQ(layout.glyphs().size(), visible);
+}
+#endif
+
 TEST_F(LabelTest, ColourAlphaAndTaggedRunsReachTheQuads) {
   Canvas* canvas = MakeCanvas();
   Label* l = MakeLabel(canvas->transform(), {400, 100});
