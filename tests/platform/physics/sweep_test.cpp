@@ -198,6 +198,42 @@ TEST_F(SphereSweep, BounceChainsInAWalledRoomMatchTheExactAnswer) {
   EXPECT_EQ(stuck, 0);
 }
 
+TEST_F(SphereSweep, TurnedBoxesEdgesAndCornersMatchTheExactAnswer) {
+  // Boxes turned every way, swept at from all around: faces, edges and corners all get hit.
+  struct Placed {
+    Vec3 centre, size;
+    Quat rotation;
+  };
+  std::vector<Placed> boxes;
+  for (int i = 0; i < 12; ++i) {
+    Placed b{{Random::Range(-6.0f, 6.0f), Random::Range(-6.0f, 6.0f), Random::Range(-6.0f, 6.0f)},
+             {Random::Range(0.3f, 2.0f), Random::Range(0.3f, 2.0f), Random::Range(0.3f, 2.0f)},
+             Random::RotationUniform()};
+    Box("box " + std::to_string(i), b.centre, b.size, b.rotation);
+    boxes.push_back(b);
+  }
+  Step();
+  int hits = 0;
+  for (int n = 0; n < 300; ++n) {
+    const float r = Random::Range(0.05f, 0.8f);
+    const Vec3 o = Random::OnUnitSphere() * 15;
+    const Vec3 d = (Random::InsideUnitSphere() * 6 - o).Normalized();
+    RefHit best;
+    for (const Placed& b : boxes) {
+      RefHit h = RefSweepBox(o, d, r, 40, b.centre, b.size * 0.5f, b.rotation);
+      if (h.hit && (!best.hit || h.t < best.t)) best = h;
+    }
+    CastHit hit;
+    ASSERT_EQ(Physics::SphereCast(o, r, d, hit, 40), best.hit) << "sweep " << n;
+    if (!best.hit) continue;
+    ++hits;
+    EXPECT_NEAR(hit.distance, best.t, kTol) << "sweep " << n;
+    EXPECT_TRUE(Near(hit.point, best.point, kTol)) << "sweep " << n;
+    EXPECT_TRUE(Near(hit.normal, best.normal, kTol)) << "sweep " << n;
+  }
+  EXPECT_GT(hits, 100);
+}
+
 TEST_F(SphereSweep, LayerMaskSelectsByTheObjectsLayer) {
   Box("near, layer 3", {2, 0, 0}, {1, 1, 1}, Quat::identity(), 3);
   Box("far, layer 10", {4, 0, 0}, {1, 1, 1}, Quat::identity(), 10);
