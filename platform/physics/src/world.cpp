@@ -389,7 +389,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
 // ---------------------------------------------------------------------------------------------
 // Frame work
 
-void PhysicsWorld::Impl::Follow(Actor& a, float, bool) {
+void PhysicsWorld::Impl::Follow(Actor& a) {
   Transform& t = *a.transform;
   a.synced = t.localToWorldMatrix();
   const Vec3 position = a.synced.Translation();
@@ -430,7 +430,7 @@ void PhysicsWorld::Impl::Follow(Actor& a, float, bool) {
 void PhysicsWorld::Impl::Sync(float dt, bool forStep) {
   for (size_t i = 0; i < actors.size(); ++i) {
     Actor& a = *actors[i];
-    if (!SameMatrix(a.transform->localToWorldMatrix(), a.synced)) Follow(a, dt, forStep);
+    if (!SameMatrix(a.transform->localToWorldMatrix(), a.synced)) Follow(a);
     if (a.owner->layer() != a.layer && a.inWorld) {
       // Pairs were filtered with the old layer: enter again so the broadphase filters anew.
       Leave(a);

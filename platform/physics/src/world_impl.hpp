@@ -149,7 +149,7 @@ struct PhysicsWorld::Impl {
 
   // Frame work
   void Sync(float dt, bool forStep);
-  void Follow(detail::Actor& a, float dt, bool forStep);
+  void Follow(detail::Actor& a);  // moved by code: follow the transform
   void EnsureSynced();
   void Step(float dt);
   void CollectTouches();
