@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "events/TweenExt.hpp"
+#include "korrin/core/time.hpp"
+#include "korrin_test/engine_fixture.hpp"
+
+namespace {
+
+using korrin::Quat;
+using korrin::SceneObject;
+using korrin::TweenDescr;
+using korrin::Vec2;
+using korrin::Vec3;
+
+void ExpectVec(Vec3 got, Vec3 want, float tol = 1e-4f) {
+  EXPECT_NEAR(got.x, want.x, tol);
+  EXPECT_NEAR(got.y, want.y, tol);
+  EXPECT_NEAR(got.z, want.z, tol);
+}
+
+class TransformTweens : public korrin_test::EngineTest {
+ protected:
+  TransformTweens() {
+    go = SceneObject::Create("mover");
+    tf = &go->transform();
+  }
+  SceneObject* go = nullptr;
+  korrin::Transform* tf = nullptr;
+};
+
+TEST_F(TransformTweens, RelativeTargetIsFixedWhenCalled) {
+  tf->SetPosition({2, 0, 0});
+  TweenExt::TweenPosBy(*tf, {0, 1, 0}, 1).setDelay(2);
+  RunFor(1);
+  tf->SetPosition({-7, 4, 9});  // moved during the delay
+  RunFor(3);
+  ExpectVec(tf->position(), {2, 1, 0});
+}
+
+TEST_F(TransformTweens, SingleComponentRelativeTargets) {
+  SceneObject* parent = SceneObject::Create("parent");
+  parent->transform().SetPosition({10, 0, 0});
+  tf->SetParent(&parent->transform(), false);
+  tf->SetLocalPosition({1, 2, 3});
+  TweenExt::TweenPosByX(*tf, 1);
+  TweenExt::TweenLocalPosByZ(*tf, -3);
+  RunFor(1.1);
+  ExpectVec(tf->position(), {12, 2, 0});
+  TweenExt::TweenLocalPosBy(*tf, {1, 1, 1});
+  RunFor(1.1);
+  ExpectVec(tf->localPosition(), {3, 3, 1});
+}
+
+TEST_F(TransformTweens, FlatTargetKeepsTheDepth) {
+  tf->SetPosition({0, 0, 5});
+  TweenExt::TweenPos(*tf, Vec2{3, 4});
+  RunFor(1.1);
+  ExpectVec(tf->position(), {3, 4, 5});
+}
+
+TEST_F(TransformTweens, DefaultDurations) {
+  EXPECT_FLOAT_EQ(TweenExt::TweenPos(*tf, Vec3{1, 0, 0}).duration(), 1);
+  EXPECT_FLOAT_EQ(TweenExt::TweenScale(*tf, Vec3{2, 2, 2}).duration(), 1);
+  EXPECT_FLOAT_EQ(TweenExt::TweenAngleY(*tf, 90).duration(), 1);
+  EXPECT_FLOAT_EQ(TweenExt::LeanRotateAround(*tf, Vec3::up(), 90).duration(), 1);
+
+  // The ten free value tweens last 0.5 s.
+  korrin::Component& c = *tf;
+  std::vector<TweenDescr> values = {
+      TweenExt::Tween(c, Vec2{0, 1}),
+      TweenExt::Tween(c, 0.0f, 1.0f),
+      TweenExt::Tween(c, korrin::Color::red(), korrin::Color::blue()),
+      TweenExt::Tween(c, Vec3{}, Vec3{1, 1, 1}),
+      TweenExt::Tween(c, Vec2{}, Vec2{1, 1}),
+      TweenExt::Tween(*go, Vec2{0, 1}),
+      TweenExt::Tween(*go, 0.0f, 1.0f),
+      TweenExt::Tween(*go, korrin::Color::red(), korrin::Color::blue()),
+      TweenExt::Tween(*go, Vec3{}, Vec3{1, 1, 1}),
+      TweenExt::Tween(*go, Vec2{}, Vec2{1, 1}),
+  };
+  for (size_t i = 0; i < values.size(); ++i) {
+    EXPECT_FLOAT_EQ(values[i].duration(), 0.5f) << "overload " << i;
+    EXPECT_EQ(values[i].owner(), go) << "overload " << i;
+  }
+}
+
+TEST_F(TransformTweens, FreeValueTweenHandsItsValueToTheCallback) {
+  std::vector<float> seen;
+  TweenExt::Tween(*go, Vec2{2, 4}).setOnUpdate([&](float v) { seen.push_back(v); });
+  RunFor(0.6);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FLOAT_EQ(seen.back(), 4);
+  EXPECT_GT(seen.front(), 2);
+  Vec2 last;
+  TweenExt::Tween(*go, Vec2{0, 0}, Vec2{2, -2}).setDuration(0.1f).setOnUpdate([&](Vec2 v) { last = v; });
+  RunFor(0.2);
+  EXPECT_EQ(last, (Vec2{2, -2}));
+}
+
+TEST_F(TransformTweens, JumpLandsAtItsStartHeight) {
+  tf->SetPosition({0, 1, 0});
+  korrin::TweenSequence seq = TweenExt::LeanJump(*tf, {4, 9, -2}, 3, 2);
+  EXPECT_TRUE(seq.alive());
+  float highest = tf->position().y;
+  float highestAt = 0;
+  while (korrin::Time::time() < 2.2f) {
+    Step();
+    if (tf->position().y > highest) {
+      highest = tf->position().y;
+      highestAt = korrin::Time::time();
+    }
+    if (korrin::Time::time() < 0.999f) {
+      EXPECT_LT(tf->position().x, 4);
+    }
+  }
+  ExpectVec(tf->position(), {4, 1, -2});
+  EXPECT_NEAR(highest, 4, 1e-3f) << "apex: start height plus height";
+  EXPECT_NEAR(highestAt, 1, 0.021f) << "rises for half the time";
+}
+
+TEST_F(TransformTweens, DirectSettersTouchOneComponent) {
+  SceneObject* parent = SceneObject::Create("parent");
+  parent->transform().SetPosition({0, 10, 0});
+  tf->SetParent(&parent->transform(), false);
+  tf->SetLocalPosition({1.25f, 2.5f, 3.75f});
+  TweenExt::SetLocalPosY(*tf, -8);
+  EXPECT_EQ(tf->localPosition().x, 1.25f);
+  EXPECT_EQ(tf->localPosition().y, -8);
+  EXPECT_EQ(tf->localPosition().z, 3.75f);
+  TweenExt::SetPosY(*tf, 0);
+  EXPECT_FLOAT_EQ(tf->localPosition().y, -10);
+  TweenExt::SetPosX(*tf, 7);
+  TweenExt::SetPosZ(*tf, 8);
+  ExpectVec(tf->position(), {7, 0, 8});
+  TweenExt::SetLocalPosX(*tf, 0);
+  TweenExt::SetLocalPosZ(*tf, 0);
+  ExpectVec(tf->localPosition(), {0, -10, 0});
+}
+
+TEST_F(TransformTweens, TurnsAndScales) {
+  TweenExt::TweenAngle(*tf, {0, 90, 0});
+  TweenExt::TweenScaleX(*tf, 3);
+  RunFor(1.1);
+  EXPECT_EQ(tf->rotation(), Quat::Euler(0, 90, 0));
+  ExpectVec(tf->localScale(), {3, 1, 1});
+
+  TweenExt::LeanRotateAround(*tf, Vec3::up(), 360 + 90, 0.5f);
+  RunFor(0.6);
+  EXPECT_EQ(tf->rotation(), Quat::Euler(0, 180, 0));
+  TweenExt::TweenScale(*tf, {1, 2, 1}, 0.5f);
+  TweenExt::TweenAngleLocal(*tf, {0, 0, 45}, 0.5f);
+  RunFor(0.6);
+  ExpectVec(tf->localScale(), {1, 2, 1});
+  EXPECT_EQ(tf->localRotation(), Quat::Euler(0, 0, 45));
+}
+
+TEST_F(TransformTweens, PathsEndOnTheirLastPoint) {
+  const std::vector<Vec3> points{{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}};
+  TweenExt::TweenPos(*tf, std::span<const Vec3>(points));
+  RunFor(1.1);
+  ExpectVec(tf->position(), {3, 0, 0});
+  TweenExt::LeanMoveSpline(*tf, std::span<const Vec3>(points));
+  RunFor(1.1);
+  ExpectVec(tf->position(), {3, 0, 0});
+  TweenExt::TweenLocalPos(*tf, korrin::SplinePath{{3, 0, 0}, {0, 5, 0}});
+  RunFor(1.1);
+  ExpectVec(tf->localPosition(), {0, 5, 0});
+}
+
+TEST_F(TransformTweens, FollowKeepsFollowing) {
+  SceneObject* target = SceneObject::Create("target");
+  target->transform().SetPosition({5, 0, 0});
+  TweenDescr f = TweenExt::FollowDamp(*tf, target->transform(), korrin::FollowProperty::Position);
+  EXPECT_GT(f.duration(), 1e30f);
+  RunFor(3);
+  ExpectVec(tf->position(), {5, 0, 0}, 1e-2f);
+  target->transform().SetPosition({-5, 0, 0});
+  RunFor(3);
+  ExpectVec(tf->position(), {-5, 0, 0}, 1e-2f);
+  EXPECT_TRUE(f.alive());
+  f.cancel();
+
+  TweenDescr lin = TweenExt::FollowLinear(*tf, target->transform(), korrin::FollowProperty::PositionY, 1);
+  target->transform().SetPosition({-5, 1, 0});
+  RunFor(0.5);
+  EXPECT_NEAR(tf->position().y, 0.5f, 0.05f) << "one unit a second";
+  lin.cancel();
+  EXPECT_TRUE(TweenExt::FollowSpring(*tf, target->transform(), korrin::FollowProperty::Scale, 0.3f).alive());
+  EXPECT_TRUE(TweenExt::FollowBounceOut(*tf, target->transform(), korrin::FollowProperty::LocalX, 0.3f).alive());
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "events/SequenceTween.hpp"
+#include "events/TweenExt.hpp"
+#include "events/TweenManualTime.hpp"
+#include "korrin/core/scene.hpp"
+#include "korrin/core/time.hpp"
+#include "korrin_test/engine_fixture.hpp"
+
+namespace {
+
+using korrin::SceneObject;
+using korrin::TweenDescr;
+using korrin::Tweens;
+using korrin::Vec3;
+
+class TweenHandles : public korrin_test::EngineTest {
+ protected:
+  TweenHandles() {
+    go = SceneObject::Create("mover");
+    tf = &go->transform();
+  }
+  // A 1 s move of x from 0 to 10 whose completion counts.
+  TweenDescr Move(float to = 10, float time = 1) {
+    return TweenExt::TweenPosX(*tf, to, time).setOnComplete([this] { ++completions; });
+  }
+  float x() const { return tf->position().x; }
+
+  SceneObject* go = nullptr;
+  korrin::Transform* tf = nullptr;
+  int completions = 0;
+};
+
+TEST_F(TweenHandles, EmptyHandleAndMinusOneDoNothing) {
+  TweenDescr running = Move();
+  for (TweenID handle : {TweenID(), TweenID(-1)}) {
+    EXPECT_FALSE(handle.isTweening());
+    EXPECT_TRUE(handle.isNotTweening());
+    EXPECT_FALSE(handle.tween().alive());
+    EXPECT_FALSE(handle.UpdateRatio(0.5f).alive());
+    handle.Cancel();
+    handle.SkipToEnd();
+    EXPECT_EQ(static_cast<int32_t>(handle), TweenID::NULL_TWEEN_ID);
+  }
+  EXPECT_TRUE(running.alive()) << "no other tween was touched";
+  EXPECT_FALSE(TweenID().ID.has_value());
+}
+
+TEST_F(TweenHandles, BindingANewTweenStopsTheOldOneWithoutItsCompletion) {
+  TweenID handle;
+  TweenDescr a = TweenExt::setTweenId(Move(), handle);
+  EXPECT_TRUE(handle.isTweening());
+  EXPECT_EQ(handle.tween(), a);
+  RunFor(0.5);
+  TweenDescr b = TweenExt::setTweenId(TweenExt::TweenPosY(*tf, 5, 1), handle);
+  EXPECT_FALSE(a.alive()) << "stopped at once";
+  EXPECT_EQ(handle.tween(), b);
+  RunFor(2);
+  EXPECT_EQ(completions, 0);
+  EXPECT_NEAR(x(), 5, 0.3f) << "x stayed where A left it";
+  EXPECT_FLOAT_EQ(tf->position().y, 5);
+  EXPECT_FALSE(handle.isTweening()) << "stale once B completed";
+}
+
+TEST_F(TweenHandles, BindingTheSameTweenTwiceCancelsIt) {
+  TweenID handle;
+  TweenDescr a = Move();
+  TweenExt::setTweenId(a, handle);
+  TweenExt::setTweenId(a, handle);
+  EXPECT_FALSE(a.alive());
+  EXPECT_FALSE(handle.isTweening());
+  EXPECT_EQ(static_cast<int32_t>(handle), a.id()) << "the handle names the dead tween";
+}
+
+TEST_F(TweenHandles, SequenceHandleCancelsTheWholeChain) {
+  TweenID handle;
+  korrin::TweenSequence seq = Tweens::sequence(handle);
+  TweenDescr first = Move(), second = TweenExt::TweenPosY(*tf, 3, 1);
+  seq.append(first);
+  seq.append(second);
+  EXPECT_FALSE(handle.isTweening()) << "a sequence id is not a tween";
+  EXPECT_FALSE(handle.tween().alive());
+  EXPECT_FALSE(handle.UpdateRatio(0.5f).alive());
+  handle.Cancel();
+  EXPECT_FALSE(first.alive());
+  EXPECT_FALSE(second.alive());
+}
+
+TEST_F(TweenHandles, SkipToEndFinishesWithoutCompletion) {
+  struct Case {
+    const char* name;
+    bool pingPong;
+    float want;
+  };
+  for (Case c : {Case{"once", false, 10}, Case{"ping-pong", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    completions = 0;
+    tf->SetPosition({0, 0, 0});
+    TweenID handle;
+    TweenDescr d = Move();
+    if (c.pingPong) d.setLoopPingPong(-1);
+    TweenExt::setTweenId(d, handle);
+    RunFor(0.3);
+    handle.SkipToEnd();
+    EXPECT_FLOAT_EQ(x(), c.want);
+    EXPECT_FALSE(handle.isTweening());
+    RunFor(0.5);
+    EXPECT_FLOAT_EQ(x(), c.want);
+    EXPECT_EQ(completions, 0);
+  }
+}
+
+TEST_F(TweenHandles, GoToRatioIsNotClampedAndAppliesAtOnce) {
+  TweenID handle;
+  TweenDescr d = TweenExt::setTweenId(TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(2), handle);
+  float seen = -1;
+  d.setOnUpdate([&](float v) { seen = v; });
+  TweenExt::GoToRatio(d, 0.25f);
+  EXPECT_FLOAT_EQ(d.elapsed(), 0.5f);
+  EXPECT_FLOAT_EQ(seen, 0.25f) << "applied within the call";
+  TweenExt::GoToRatio(d, 1.5f);
+  EXPECT_FLOAT_EQ(d.elapsed(), 3.0f);
+  EXPECT_TRUE(handle.UpdateRatio(0.5f).alive());
+  EXPECT_FLOAT_EQ(d.elapsed(), 1.0f);
+}
+
+TEST_F(TweenHandles, AddRatioMovesOnlyInsideTheTween) {
+  TweenDescr d = TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(2);
+  float seen = -1;
+  d.setOnUpdate([&](float v) { seen = v; });
+  TweenExt::AddRatio(d, 0.25f);
+  EXPECT_FLOAT_EQ(d.elapsed(), 0.5f);
+  EXPECT_FLOAT_EQ(seen, 0.25f);
+  struct Case {
+    const char* name;
+    float ratio;
+  };
+  for (Case c : {Case{"reaches the end", 0.75f}, Case{"passes the end", 2.0f}, Case{"back to 0", -0.25f},
+                 Case{"below 0", -1.0f}}) {
+    SCOPED_TRACE(c.name);
+    TweenExt::AddRatio(d, c.ratio);
+    EXPECT_FLOAT_EQ(d.elapsed(), 0.5f);
+    EXPECT_TRUE(d.alive());
+  }
+}
+
+TEST_F(TweenHandles, ValueSetters) {
+  TweenDescr d = TweenExt::Tween(*go, 1.0f, 2.0f);
+  TweenExt::flip(d);
+  EXPECT_EQ(d.from(), (Vec3{2, 0, 0}));
+  EXPECT_EQ(d.to(), (Vec3{1, 0, 0}));
+  TweenExt::setRange(d, {5, 7});
+  EXPECT_EQ(d.from(), (Vec3{5, 0, 0}));
+  EXPECT_EQ(d.to(), (Vec3{7, 0, 0}));
+
+  float seen = -1;
+  d.setOnUpdate([&](float v) { seen = v; });
+  TweenExt::startFrom(d, 4.0f);
+  EXPECT_FLOAT_EQ(seen, 4) << "applied at once";
+
+  TweenDescr move = TweenExt::TweenPos(*tf, Vec3{1, 1, 1});
+  TweenExt::startFrom(move, Vec3{3, 3, 3});
+  EXPECT_EQ(tf->position(), (Vec3{3, 3, 3}));
+
+  TweenDescr colour = TweenExt::Tween(*go, korrin::Color::red(), korrin::Color::blue());
+  korrin::Color seenColour;
+  colour.setOnUpdate([&](korrin::Color c) { seenColour = c; });
+  TweenExt::startFrom(colour, korrin::Color::green());
+  EXPECT_EQ(seenColour, korrin::Color::green());
+  TweenExt::setFromAlpha(colour, 0.25f);
+  EXPECT_EQ(colour.from(), (Vec3{0, 0.25f, 0}));
+
+  TweenDescr selfParam = TweenExt::setOnUpdateParmaSelf(TweenExt::Tween(*go, 0.0f, 1.0f));
+  bool gotSelf = false;
+  selfParam.setOnUpdate([&](float, const std::any& p) {
+    gotSelf = std::any_cast<TweenDescr>(&p) && *std::any_cast<TweenDescr>(&p) == selfParam;
+  });
+  Step();
+  EXPECT_TRUE(gotSelf);
+}
+
+TEST_F(TweenHandles, BindMovesTheDrivenTransform) {
+  SceneObject* other = SceneObject::Create("other");
+  TweenDescr d = TweenExt::TweenPosX(*tf, 4, 0.1f);
+  TweenExt::bind(d, *other);
+  RunFor(0.2);
+  EXPECT_FLOAT_EQ(other->transform().position().x, 4);
+  EXPECT_FLOAT_EQ(x(), 0);
+}
+
+TEST_F(TweenHandles, JoinOnAnEmptyTimeLineDoesNothing) {
+  SequenceTween seq;
+  TweenDescr lone = Move().setDelay(0.25f);
+  TweenExt::JoinTo(lone, seq);
+  EXPECT_TRUE(seq.tweenIDs.empty());
+  EXPECT_FLOAT_EQ(lone.delay(), 0.25f);
+  seq.Cancel();
+  EXPECT_TRUE(lone.alive()) << "not recorded, so not cancelled";
+}
+
+TEST_F(TweenHandles, TimeLineWorkedExample) {
+  SequenceTween seq;
+  TweenDescr a = TweenExt::AppendTo(TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(1), seq);
+  TweenDescr b = TweenExt::JoinTo(TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(3), seq);
+  TweenDescr c = TweenExt::AppendTo(TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(0.5f), seq);
+  float calledAt = -1;
+  seq.AddCallback([&] { calledAt = korrin::Time::time(); });
+  EXPECT_FLOAT_EQ(a.delay(), 0);
+  EXPECT_FLOAT_EQ(b.delay(), 0);
+  EXPECT_FLOAT_EQ(c.delay(), 1);
+  EXPECT_FLOAT_EQ(seq.totalTime, 1.5f);
+  EXPECT_FLOAT_EQ(seq.joinTime(), 1);
+  EXPECT_EQ(seq.tweenIDs.size(), 4u);
+  RunFor(2);
+  EXPECT_NEAR(calledAt, 1.5f, 0.021f);
+}
+
+TEST_F(TweenHandles, LongJoinedTweenDoesNotMoveTheTimeLine) {
+  SequenceTween seq;
+  seq.AppendTween(TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(1));
+  seq.JoinTween(TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(3));
+  TweenDescr c = TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(1);
+  seq.AppendTween(c);
+  EXPECT_FLOAT_EQ(c.delay(), 1) << "C starts at 1 s, not 3 s";
+}
+
+TEST_F(TweenHandles, SectionTimesAndCallbacks) {
+  SequenceTween seq;
+  seq.AppendTween(TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(1));
+  seq.SetLastSectionTime(2);
+  EXPECT_FLOAT_EQ(seq.totalTime, 2);
+  EXPECT_FLOAT_EQ(seq.joinTime(), 1);
+  seq.AddTime(0.5f);
+  EXPECT_FLOAT_EQ(seq.totalTime, 2.5f);
+  EXPECT_FLOAT_EQ(seq.joinTime(), 1.5f);
+
+  std::vector<int> order;
+  seq.JoinCallback([&] { order.push_back(1); });  // at 1.5
+  seq.AddCallback([&] { order.push_back(2); });   // at 2.5
+  RunFor(1.0);
+  EXPECT_TRUE(order.empty());
+  RunFor(1.0);
+  EXPECT_EQ(order, (std::vector<int>{1}));
+  seq.Cancel();
+  RunFor(1.0);
+  EXPECT_EQ(order, (std::vector<int>{1})) << "the cancelled callback never runs";
+
+  seq.AppendTween(TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(1));
+  EXPECT_FLOAT_EQ(seq.totalTime, 3.5f) << "appending goes on after a cancel";
+}
+
+TEST_F(TweenHandles, CallbacksOfTheTimeLineOutliveSceneLoads) {
+  engine.SetSceneList({{"a", nullptr}, {"b", nullptr}});
+  engine.LoadSceneNow(0);
+  SequenceTween seq;
+  bool ran = false;
+  seq.AddTime(0.5f);
+  seq.AddCallback([&] { ran = true; });
+  korrin::Scenes::Load(1);
+  RunFor(1.0);
+  EXPECT_TRUE(ran) << "tied to no scene object";
+}
+
+}  // namespace
