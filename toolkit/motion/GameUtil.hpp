@@ -28,6 +28,7 @@ namespace korrin {
 class RectTransform;
 class AudioClip;
 class AudioSource;
+class TweenDescr;
 }  // namespace korrin
 
 // Snapshot of a transform's placement; holds no reference to the transform.
@@ -150,6 +151,19 @@ class GameUtil {
   // velocity between frames. With no frame time passed, `rot` comes back unchanged.
   static korrin::Quat SmoothDamp(korrin::Quat rot, korrin::Quat target, korrin::Quat& deriv, float time,
                                  float maxSpeed);
+
+  // --- tweened turns; each returns the tween for the caller to chain settings on ---
+  // `amount` whole turns about the local `aroundAxis` in 0.8 s, easing in and out.
+  static korrin::TweenDescr Spin(korrin::Transform& transform, korrin::Vec3 aroundAxis, float amount);
+  static korrin::TweenDescr SpinX(korrin::Transform& transform, float amount);
+  static korrin::TweenDescr SpinY(korrin::Transform& transform, float amount);
+  static korrin::TweenDescr SpinZ(korrin::Transform& transform, float amount);
+  // The same turn at constant speed, repeated without end.
+  static korrin::TweenDescr AutoSpinX(korrin::Transform& transform, float amount);
+  static korrin::TweenDescr AutoSpinY(korrin::Transform& transform, float amount);
+  static korrin::TweenDescr AutoSpinZ(korrin::Transform& transform, float amount);
+  // Turns `tf` in 1 s to look at the world point `target` (world up as up).
+  static korrin::TweenDescr TweenLookAt(korrin::Transform& tf, korrin::Vec3 target);
 
   // --- tags ---
   // The collider's scene object carries `_tag`.

@@ -21,6 +21,10 @@
 #include "korrin/core/engine.hpp"
 #include "korrin/core/math.hpp"
 
+namespace korrin {
+class TweenDescr;
+}
+
 class StretchTween {
  public:
   enum class Axis : int32_t {
@@ -51,6 +55,33 @@ class StretchTween {
   korrin::Vec3 localScale() const { return sceneObject->transform().localScale(); }
   // Sets the bound object's local scale back to orgScale at once; nothing when unbound.
   void Reset();
+  // Scale tween of the bound object back to orgScale over 0.1 s; no tween when unbound.
+  korrin::TweenDescr Recover();
+
+  // ScaleUtil::TweenStretchTo / TweenStretchBy on the bound object (TweenBy from orgScale). An
+  // unbound value starts nothing and returns an empty descriptor: check before chaining.
+  korrin::TweenDescr TweenTo(float axisValue, Axis axis);
+  korrin::TweenDescr TweenBy(float factor, Axis axis);
+  // One axis set, in the mode the lock gives (see ModeFor).
+  korrin::TweenDescr TweenToX(float axisValue);
+  korrin::TweenDescr TweenToY(float axisValue);
+  korrin::TweenDescr TweenToZ(float axisValue);
+  korrin::TweenDescr TweenByX(float factor);
+  korrin::TweenDescr TweenByY(float factor);
+  korrin::TweenDescr TweenByZ(float factor);
+  // Fixed two-axis modes; the lock is ignored.
+  korrin::TweenDescr TweenToXY(float axisValue);
+  korrin::TweenDescr TweenToYX(float axisValue);
+  korrin::TweenDescr TweenToXZ(float axisValue);
+  korrin::TweenDescr TweenToZX(float axisValue);
+  korrin::TweenDescr TweenToYZ(float axisValue);
+  korrin::TweenDescr TweenToZY(float axisValue);
+  korrin::TweenDescr TweenByXY(float factor);
+  korrin::TweenDescr TweenByYX(float factor);
+  korrin::TweenDescr TweenByXZ(float factor);
+  korrin::TweenDescr TweenByZX(float factor);
+  korrin::TweenDescr TweenByYZ(float factor);
+  korrin::TweenDescr TweenByZY(float factor);
 
   korrin::Ref<korrin::SceneObject> sceneObject;
   korrin::Vec3 orgScale = korrin::Vec3::one();
@@ -114,6 +145,13 @@ class ScaleUtil {
   static void StretchByYX(korrin::Transform& t, float factor) { Apply(t, StretchByYX(t.localScale(), factor)); }
   static void StretchByYZ(korrin::Transform& t, float factor) { Apply(t, StretchByYZ(t.localScale(), factor)); }
   static void StretchByZY(korrin::Transform& t, float factor) { Apply(t, StretchByZY(t.localScale(), factor)); }
+
+  // A 1 s scale tween of `transform` to its current scale stretched to `axisValue` in mode
+  // `axis` (NONE, D2 or a value <= 0: to the current scale itself).
+  static korrin::TweenDescr TweenStretchTo(korrin::Transform& transform, float axisValue, Axis axis);
+  // A 1 s scale tween to `orgScale` stretched by `factor` in mode `axis`; the current scale is not
+  // used, so repeated calls do not compound.
+  static korrin::TweenDescr TweenStretchBy(korrin::Transform& transform, korrin::Vec3 orgScale, float factor, Axis axis);
 
  private:
   static void Apply(korrin::Transform& t, korrin::Vec3 scale) { t.SetLocalScale(scale); }
