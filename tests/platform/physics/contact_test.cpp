@@ -152,7 +152,8 @@ TEST_F(Contacts, ObjectDestroyedDuringTheStepSendsNothingMore) {
   // destroys the mover.
   SceneObject* blocks[3] = {FrozenBlock("a", {-0.6f, 0, 2}), FrozenBlock("b", {0, 0, 2}), FrozenBlock("c", {0.6f, 0, 2})};
   SceneObject* mover = Ball("mover", {0, 0, 0}, 0.4f);
-  ContactLog* moverLog = mover->AddComponent<ContactLog>();
+  int moverHeard = 0;  // counted outside: the mover's log goes with it
+  mover->AddComponent<ContactLog>()->onBegin = [&](const Contact&) { ++moverHeard; };
   int heard = 0;
   for (SceneObject* b : blocks)
     b->GetComponent<ContactLog>()->onBegin = [&, mover](const Contact& c) {
@@ -165,7 +166,7 @@ TEST_F(Contacts, ObjectDestroyedDuringTheStepSendsNothingMore) {
   mover->transform().SetPosition({0, 0, 1.2f});
   Step();
   EXPECT_EQ(heard, 1);
-  EXPECT_LE(moverLog->count(), 1);
+  EXPECT_LE(moverHeard, 1);
   Step(5);
   EXPECT_EQ(heard, 1);
   EXPECT_EQ(world().collisionObjectCount(), 3);
