@@ -3,6 +3,8 @@
 #include "options.hpp"
 
 namespace korrin::app {
-// Runs the engine demo headless; returns the process exit code.
-int RunDemo(Engine& engine, const Options& options);
-}
+// The engine demo without rendering: prints what happens; returns the exit code.
+int RunCoreDemo(Engine& engine, const Options& options);
+// The render demo in a window or offscreen; false when it could not run.
+bool RunRenderDemo(Engine& engine, const Options& options, bool window);
+}  // namespace korrin::app

@@ -67,7 +67,7 @@ struct Shooter : Component {
 
 }  // namespace
 
-int RunDemo(Engine& engine, const Options& options) {
+int RunCoreDemo(Engine& engine, const Options& options) {
   engine.SetSceneList({
       {"Launcher", [](Scene&) { SceneObject::Create("Launcher")->AddComponent<Launcher>(); }},
       {"Level 1",

@@ -29,7 +29,18 @@ int main(int argc, char** argv) {
   }
   if (!options.dataDir.empty()) korrin::KeyValueStore::SetGlobalFolder(options.dataDir);
 
+  const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  const bool window = options.display == korrin::app::DisplayMode::Window ||
+                      (options.display == korrin::app::DisplayMode::Auto && haveDisplay);
+  if (!window && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+
   korrin::Engine engine;
   korrin::Random::Seed(options.seed.value_or(20261222));
-  return korrin::app::RunDemo(engine, options);
+#ifdef HAVE_KORRIN_PLATFORM_RENDER
+  // Headless runs draw only when a screenshot is wanted.
+  if (options.demo != "core" && (window || !options.screenshot.empty()))
+    return korrin::app::RunRenderDemo(engine, options, window) ? 0 : 1;
+#endif
+  if (!options.screenshot.empty()) std::fprintf(stderr, "korrin: --screenshot needs the renderer; none was built\n");
+  return korrin::app::RunCoreDemo(engine, options);
 }
