@@ -104,7 +104,7 @@ struct Scene {
     rs->AddOverlayPass(0, [this](OverlayBatch& batch) { DrawLabels(batch); });
   }
 
-  // Thirty labels: a rounded background and the glyphs, laid out on the baseline.
+  // Thirty labels, laid out on the baseline with kerning, as the interface's text label does.
   void DrawLabels(OverlayBatch& batch) {
     Font& font = Font::Default(true);
     const int size = 44;
@@ -114,11 +114,6 @@ struct Scene {
       const std::string_view text = labels[i];
       const float x = 40.0f + static_cast<float>(i % 3) * (w - 80.0f) / 3.0f;
       const float y = h - 120.0f - static_cast<float>(i / 3) * (h - 200.0f) / 10.0f;
-      const float width = font.MeasureWidth(text, size);
-      OverlayQuad bg = OverlayQuad::FromRect({x - 12, y - 16, width + 24, 64}, Color{0, 0, 0, 0.45f});
-      bg.mode = OverlayMode::RoundedRect;
-      bg.params = {width + 24, 64, 16, 1};
-      batch.Add(bg);
       float pen = x;
       uint32_t prev = 0;
       size_t k = 0;

@@ -23,13 +23,26 @@ out vec3 v_Normal;
 out vec2 v_UV;
 out vec4 v_Color;
 out vec4 v_Color1;
+#ifdef KORRIN_VERTEX_LIGHT
+uniform vec3 u_LightDir;
+uniform vec4 u_LightColor;
+uniform vec4 u_Ambient;
+out vec3 v_Light;
+#endif
 void main() {
   vec4 wp = i_Model * vec4(a_Position, 1.0);
   v_WorldPos = wp.xyz;
-  v_Normal = transpose(inverse(mat3(i_Model))) * a_Normal;
+  v_Normal = normalize(transpose(inverse(mat3(i_Model))) * a_Normal);
   v_UV = a_UV;
   v_Color = a_Color * i_Color0;
   v_Color1 = i_Color1;
+#ifdef KORRIN_VERTEX_LIGHT
+  // Lambert with a little wrap, per vertex: exact for flat faces, smooth enough on the
+  // built-in curved meshes, and far cheaper per pixel on a software rasteriser.
+  float ndl = dot(v_Normal, -u_LightDir);
+  float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
+  v_Light = u_Ambient.rgb + u_LightColor.rgb * diffuse;
+#endif
   gl_Position = u_ViewProj * wp;
 }
 )";
@@ -46,21 +59,14 @@ out vec4 o_Color;
 const char* const kLitFragment = R"(
 uniform sampler2D _BaseMap;
 uniform vec4 _BaseMap_ST;
-uniform vec3 u_LightDir;
-uniform vec4 u_LightColor;
-uniform vec4 u_Ambient;
+in vec3 v_Light;
 void main() {
 #ifdef KORRIN_NO_MAIN_TEXTURE
   vec4 base = v_Color;
 #else
   vec4 base = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
 #endif
-  vec3 n = normalize(v_Normal);
-  if (!gl_FrontFacing) n = -n;
-  float ndl = dot(n, -u_LightDir);
-  float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
-  vec3 col = base.rgb * (u_Ambient.rgb + u_LightColor.rgb * diffuse) + v_Color1.rgb;
-  o_Color = vec4(col, base.a);
+  o_Color = vec4(base.rgb * v_Light + v_Color1.rgb, base.a);
 }
 )";
 
@@ -179,7 +185,11 @@ flat in vec2 v_Extra;
 out vec4 o_Color;
 uniform sampler2D u_Tex;
 // The quad's own texture at its UV (white for quads without one: no fetch).
-vec4 OverlayTexture() { return v_Extra.y > 0.5 ? texture(u_Tex, v_UV) : vec4(1.0); }
+vec4 OverlayTexture() {
+  vec4 t = vec4(1.0);
+  if (v_Extra.y > 0.5) t = texture(u_Tex, v_UV);
+  return t;
+}
 // Fragment position in screen pixels.
 vec2 OverlayPixel() { return gl_FragCoord.xy; }
 )";
@@ -226,14 +236,17 @@ ShaderOptions Opts(BlendMode blend, CullMode cull, bool depthWrite, bool emissio
   return o;
 }
 
-Shader* Make(const char* name, const char* fragment, std::vector<ShaderProperty> props, ShaderOptions o) {
-  return new Shader(name, kMeshVertex, std::string(kFragmentHeader) + fragment, std::move(props), std::move(o));
+Shader* Make(const char* name, const char* fragment, std::vector<ShaderProperty> props, ShaderOptions o,
+             bool vertexLight = false) {
+  std::string vertex = kMeshVertex;
+  if (vertexLight) vertex.insert(vertex.find('\n') + 1, "#define KORRIN_VERTEX_LIGHT\n");
+  return new Shader(name, vertex, std::string(kFragmentHeader) + fragment, std::move(props), std::move(o));
 }
 
 }  // namespace
 
 const Shader& Shader::Lit() {
-  static Shader* s = Make("Lit", kLitFragment, BaseProps(true), Opts(BlendMode::Auto, CullMode::Back, true, true));
+  static Shader* s = Make("Lit", kLitFragment, BaseProps(true), Opts(BlendMode::Auto, CullMode::Back, true, true), true);
   return *s;
 }
 const Shader& Shader::Unlit() {
