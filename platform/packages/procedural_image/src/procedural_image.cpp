@@ -1,0 +1,414 @@
+#include "korrin/procedural_image/procedural_image.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "korrin/core/engine.hpp"
+#include "korrin/render/material.hpp"
+#include "korrin/render/shader.hpp"
+#include "korrin/ui/rect_transform.hpp"
+
+namespace korrin {
+
+namespace {
+
+// The interface shader: the steps of shape_sdf.cpp in GLSL.
+const char* const kShaderBody = R"(
+uniform vec4 _Shape;         // shape id, rotation (degrees), falloff px, stroke px
+uniform vec4 _Size;          // shape size px (xy), outline px, circle radius px
+uniform vec4 _OutlineColor;
+uniform vec4 _Radii;
+uniform vec4 _Tip;
+uniform vec4 _Star;          // points, inset px, corner radius px
+uniform vec4 _StarOffset;
+uniform vec4 _Fill;          // filled, method, origin, amount
+uniform vec4 _Fill2;         // clockwise
+uniform vec4 _Grad;          // enabled, type, rotation (degrees)
+uniform vec4 _G0; uniform vec4 _G1; uniform vec4 _G2; uniform vec4 _G3;
+uniform vec4 _G4; uniform vec4 _G5; uniform vec4 _G6; uniform vec4 _G7;
+
+const float PI = 3.14159265358979;
+
+vec2 Rot(vec2 p, float deg) {
+  float a = radians(deg);
+  float c = cos(a), s = sin(a);
+  return vec2(c * p.x - s * p.y, s * p.x + c * p.y);
+}
+
+float RoundBox(vec2 p, vec2 h, vec4 r) {
+  float rr = p.x > 0.0 ? (p.y > 0.0 ? r.z : r.w) : (p.y > 0.0 ? r.y : r.x);
+  rr = clamp(rr, 0.0, min(h.x, h.y));
+  vec2 q = abs(p) - h + vec2(rr);
+  return min(max(q.x, q.y), 0.0) + length(max(q, vec2(0.0))) - rr;
+}
+
+float RoundedConvex(vec2 p, vec2 v[6], float rad[6], int n) {
+  for (int i = 0; i < 6; ++i) {
+    if (i >= n) break;
+    vec2 a = v[(i + n - 1) % n], b = v[i], c = v[(i + 1) % n];
+    float la = distance(a, b), lc = distance(b, c);
+    if (la <= 1e-6 || lc <= 1e-6) continue;
+    vec2 u = (b - a) / la, w = (c - b) / lc;
+    float theta = acos(clamp(-dot(u, w), -1.0, 1.0));
+    if (theta >= PI - 1e-3) continue;
+    float th = tan(theta * 0.5);
+    float r = max(rad[i], 0.0);
+    float len = r / th;
+    float ml = 0.5 * min(la, lc);
+    if (len > ml) { len = ml; r = len * th; }
+    vec2 t1 = b - u * len, t2 = b + w * len;
+    vec2 ce = t1 + vec2(-u.y, u.x) * r;
+    if (dot(p - t1, u) > 0.0 && dot(p - t2, w) < 0.0) return distance(p, ce) - r;
+  }
+  float d = -1e20;
+  for (int i = 0; i < 6; ++i) {
+    if (i >= n) break;
+    vec2 e = v[(i + 1) % n] - v[i];
+    d = max(d, dot(p - v[i], normalize(vec2(e.y, -e.x))));
+  }
+  return d;
+}
+
+vec2 StarPoint(int i, int pts, float R, float Ri) {
+  float a = PI * 0.5 + PI * float(i) / float(pts);
+  float r = (i % 2 == 0) ? R : Ri;
+  return vec2(cos(a), sin(a)) * r;
+}
+
+vec2 StarEroded(int i, int pts, float R, float Ri, float r) {
+  int n = 2 * pts;
+  vec2 a = StarPoint((i + n - 1) % n, pts, R, Ri);
+  vec2 b = StarPoint(i % n, pts, R, Ri);
+  vec2 c = StarPoint((i + 1) % n, pts, R, Ri);
+  vec2 e1 = normalize(b - a), e2 = normalize(c - b);
+  vec2 n1 = vec2(-e1.y, e1.x), n2 = vec2(-e2.y, e2.x);
+  float k = 1.0 + dot(n1, n2);
+  if (k <= 1e-4) return b;
+  return b + (n1 + n2) * (r / k);
+}
+
+float Star(vec2 p, int pts, float R, float Ri, float r) {
+  int n = 2 * pts;
+  vec2 v0 = StarEroded(0, pts, R, Ri, r);
+  float d = dot(p - v0, p - v0);
+  float s = 1.0;
+  vec2 prev = StarEroded(n - 1, pts, R, Ri, r);
+  for (int i = 0; i < 64; ++i) {
+    if (i >= n) break;
+    vec2 vi = StarEroded(i, pts, R, Ri, r);
+    vec2 e = prev - vi, w = p - vi;
+    float t = clamp(dot(w, e) / max(dot(e, e), 1e-12), 0.0, 1.0);
+    vec2 b = w - e * t;
+    d = min(d, dot(b, b));
+    bool c1 = p.y >= vi.y, c2 = p.y < prev.y, c3 = e.x * w.y - e.y * w.x > 0.0;
+    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    prev = vi;
+  }
+  return s * sqrt(d) - r;
+}
+
+float ShapeDistance(vec2 pixel) {
+  int shape = int(_Shape.x + 0.5);
+  vec2 h = _Size.xy * 0.5;
+  vec2 p = Rot(pixel, -_Shape.y);
+  if (shape == 0) return RoundBox(p, h, vec4(0.0));
+  if (shape == 1) return length(p) - _Size.w;
+  if (shape == 3) return RoundBox(p, h, _Radii);
+  vec2 v[6];
+  float r[6];
+  if (shape == 2) {
+    v[0] = vec2(-h.x, -h.y); v[1] = vec2(h.x, -h.y); v[2] = vec2(0.0, h.y);
+    r[0] = _Radii.x; r[1] = _Radii.z; r[2] = _Radii.y;
+    v[3] = v[4] = v[5] = vec2(0.0); r[3] = r[4] = r[5] = 0.0;
+    return RoundedConvex(p, v, r, 3);
+  }
+  if (shape == 4) {
+    float ts = clamp(_Tip.x, 0.0, 2.0 * h.y);
+    v[0] = vec2(-h.x, -h.y); v[1] = vec2(h.x, -h.y); v[2] = vec2(h.x, h.y - ts); v[3] = vec2(0.0, h.y);
+    v[4] = vec2(-h.x, h.y - ts); v[5] = vec2(0.0);
+    r[0] = _Radii.x; r[1] = _Radii.w; r[2] = _Radii.z; r[3] = _Tip.z; r[4] = _Radii.y; r[5] = 0.0;
+    return RoundedConvex(p, v, r, 5);
+  }
+  if (shape == 5) {
+    float tl = clamp(_Tip.x, 0.0, h.x), tr = clamp(_Tip.y, 0.0, h.x);
+    v[0] = vec2(-h.x + tl, -h.y); v[1] = vec2(h.x - tr, -h.y); v[2] = vec2(h.x, 0.0);
+    v[3] = vec2(h.x - tr, h.y); v[4] = vec2(-h.x + tl, h.y); v[5] = vec2(-h.x, 0.0);
+    r[0] = _Radii.x; r[1] = _Radii.w; r[2] = _Tip.w; r[3] = _Radii.z; r[4] = _Radii.y; r[5] = _Tip.z;
+    return RoundedConvex(p, v, r, 6);
+  }
+  int pts = int(clamp(floor(_Star.x + 0.5), 3.0, 32.0));
+  float R = min(h.x, h.y);
+  float Ri = max(R - _Star.y, 0.0);
+  float rr = clamp(_Star.z, 0.0, R * sin(PI / float(pts)) * 0.5);
+  return Star(p - _StarOffset.xy, pts, R, Ri, rr);
+}
+
+float Coverage(float d, float f) { return clamp(0.5 - d / max(f, 1e-3), 0.0, 1.0); }
+
+vec4 GradientAt(float t) {
+  float f = t * 7.0;
+  int i = int(min(floor(f), 6.0));
+  float k = f - float(i);
+  vec4 a = _G0, b = _G1;
+  if (i == 1) { a = _G1; b = _G2; } else if (i == 2) { a = _G2; b = _G3; } else if (i == 3) { a = _G3; b = _G4; }
+  else if (i == 4) { a = _G4; b = _G5; } else if (i == 5) { a = _G5; b = _G6; } else if (i == 6) { a = _G6; b = _G7; }
+  return mix(a, b, k);
+}
+
+vec4 OverlayColor() {
+  vec2 pixel = v_Local - v_Params.xy * 0.5;
+  float falloff = _Shape.z, stroke = _Shape.w, outline = _Size.z;
+  float d = ShapeDistance(pixel);
+  float ds = stroke > 0.0 ? abs(d + stroke * 0.5) - stroke * 0.5 : d;
+  float fillA = Coverage(ds, falloff);
+  vec2 size = _Size.xy;
+  if (_Fill.x > 0.5) {
+    vec2 u = (pixel + size * 0.5) / max(size, vec2(1e-6));
+    int method = int(_Fill.y + 0.5), origin = int(_Fill.z + 0.5);
+    float amount = _Fill.w, keep = 1.0;
+    if (method == 0) {
+      float x = origin == 1 ? 1.0 - u.x : u.x;
+      keep = clamp((amount - x) * size.x + 0.5, 0.0, 1.0);
+    } else if (method == 1) {
+      float y = origin == 1 ? 1.0 - u.y : u.y;
+      keep = clamp((amount - y) * size.y + 0.5, 0.0, 1.0);
+    } else {
+      vec2 s0 = origin == 0 ? vec2(0.0, -1.0) : origin == 1 ? vec2(1.0, 0.0) : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+      float a = atan(s0.x * pixel.y - s0.y * pixel.x, dot(s0, pixel));
+      if (_Fill2.x > 0.5) a = -a;
+      if (a < 0.0) a += 2.0 * PI;
+      keep = a <= amount * 2.0 * PI ? 1.0 : 0.0;
+    }
+    fillA *= keep;
+  }
+  vec4 base = v_Color;
+  if (_Grad.x > 0.5) {
+    vec2 q = pixel / max(size, vec2(1e-6));
+    float t;
+    if (_Grad.y > 0.5) {
+      t = clamp(length(q) * 2.0, 0.0, 1.0);
+    } else {
+      float a = radians(_Grad.z);
+      vec2 dir = vec2(cos(a), sin(a));
+      t = clamp(dot(q, dir) / (abs(dir.x) + abs(dir.y)) + 0.5, 0.0, 1.0);
+    }
+    base *= GradientAt(t);
+  }
+  float fa = base.a * fillA;
+  float oa = outline > 0.0 ? _OutlineColor.a * Coverage(d - outline, falloff) * (1.0 - Coverage(d, falloff)) : 0.0;
+  float a = fa + oa * (1.0 - fa);
+  if (a <= 0.002) discard;
+  vec3 rgb = (base.rgb * fa + _OutlineColor.rgb * oa * (1.0 - fa)) / a;
+  return vec4(rgb, a);
+}
+)";
+
+const char* const kGradNames[8] = {"_G0", "_G1", "_G2", "_G3", "_G4", "_G5", "_G6", "_G7"};
+
+const Shader& ImageShader() {
+  Engine& engine = Engine::Current();
+  if (Shader* s = engine.FindAsset<Shader>("ProceduralImage")) return *s;
+  std::vector<ShaderProperty> props;
+  for (const char* n : {"_Shape", "_Size", "_Radii", "_Tip", "_Star", "_StarOffset", "_Fill", "_Fill2", "_Grad"})
+    props.push_back({n, PropertyType::Vector, {}});
+  props.push_back({"_OutlineColor", PropertyType::Color, {0.0f, 0.0f, 0.0f, 1.0f}});
+  for (const char* n : kGradNames) props.push_back({n, PropertyType::Color, {1.0f, 1.0f, 1.0f, 1.0f}});
+  return *Shader::CreateOverlay(engine, "ProceduralImage", kShaderBody, std::move(props));
+}
+
+// Writes only what changed, so an unchanged image keeps its material's version.
+void Put(Material& m, const char* name, Vec4 v) {
+  if (!(m.GetVector(name) == v)) m.SetVector(name, v);
+}
+void PutColor(Material& m, const char* name, Color c) {
+  if (!(m.GetColor(name) == c)) m.SetColor(name, c);
+}
+
+}  // namespace
+
+const char* ToString(DrawShape shape) {
+  switch (shape) {
+    case DrawShape::None: return "None";
+    case DrawShape::Circle: return "Circle";
+    case DrawShape::Triangle: return "Triangle";
+    case DrawShape::Rectangle: return "Rectangle";
+    case DrawShape::Pentagon: return "Pentagon";
+    case DrawShape::Hexagon: return "Hexagon";
+    case DrawShape::NStarPolygon: return "NStarPolygon";
+  }
+  return "?";
+}
+
+// --- shared graphic -------------------------------------------------------------------------
+
+ProceduralGraphic::ProceduralGraphic() = default;
+
+ProceduralGraphic::ProceduralGraphic(const ProceduralGraphic& other)
+    : Graphic(other),
+      type(other.type),
+      fillMethod(other.fillMethod),
+      fillOrigin(other.fillOrigin),
+      fillClockwise(other.fillClockwise),
+      drawShape_(other.drawShape_),
+      strokeWidth_(other.strokeWidth_),
+      falloff_(other.falloff_),
+      outlineWidth_(other.outlineWidth_),
+      rotation_(other.rotation_),
+      outlineColor_(other.outlineColor_),
+      fillAmount_(other.fillAmount_) {}
+
+ProceduralGraphic::~ProceduralGraphic() { delete material_; }
+
+const Material& ProceduralGraphic::material() const {
+  if (!material_) material_ = new Material(&ImageShader(), "ProceduralImage");
+  return *material_;
+}
+
+ProceduralShape ProceduralGraphic::Resolve(Vec2 sizePx, float ppu) const {
+  ProceduralShape s;
+  s.shape = drawShape_;
+  s.size = sizePx;
+  s.rotation = rotation_;
+  s.stroke = strokeWidth_ * ppu;
+  s.falloff = std::max(falloff_ * ppu, 1.0f);  // never less than a pixel of anti-aliasing
+  s.outline = outlineWidth_ * ppu;
+  s.color = color();
+  s.outlineColor = outlineColor_;
+  s.filled = type == ImageType::Filled;
+  s.fillMethod = fillMethod;
+  s.fillOrigin = fillOrigin;
+  s.fillAmount = fillAmount_;
+  s.fillClockwise = fillClockwise;
+  ResolveShape(s, ppu);
+  return s;
+}
+
+void ProceduralGraphic::WriteMaterial(const ProceduralShape& s) const {
+  Material& m = const_cast<Material&>(material());
+  Put(m, "_Shape", {float(int(s.shape)), s.rotation, s.falloff, s.stroke});
+  Put(m, "_Size", {s.size.x, s.size.y, s.outline, s.circleRadius});
+  Put(m, "_Radii", s.radii);
+  Put(m, "_Tip", s.tip);
+  Put(m, "_Star", {s.starPoints, s.starInset, s.starRadius, 0.0f});
+  Put(m, "_StarOffset", {s.starOffset.x, s.starOffset.y, 0.0f, 0.0f});
+  Put(m, "_Fill", {s.filled ? 1.0f : 0.0f, float(int(s.fillMethod)), float(int(s.fillOrigin)), s.fillAmount});
+  Put(m, "_Fill2", {s.fillClockwise ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f});
+  Put(m, "_Grad", {s.gradient ? 1.0f : 0.0f, float(int(s.gradientType)), s.gradientRotation, 0.0f});
+  PutColor(m, "_OutlineColor", s.outlineColor);
+  if (s.gradient)
+    for (int i = 0; i < 8; ++i) PutColor(m, kGradNames[i], s.gradientSamples[i]);
+}
+
+void ProceduralGraphic::BuildQuads(const GraphicContext& ctx, std::vector<UiQuad>& out) {
+  RectTransform* rt = rectTransform();
+  if (!rt || !ctx.localToScreen) return;
+  const Rect r = rt->rect();
+  const float ppu = ctx.pixelsPerUnit > 0.0f ? ctx.pixelsPerUnit : 1.0f;
+  ProceduralShape s = Resolve(r.size() * ppu, ppu);
+  if (s.size.x <= 0.0f || s.size.y <= 0.0f) return;
+  s.outlineColor.a *= ctx.multiply.a;
+  WriteMaterial(s);
+  // The quad reaches past the rect for the outline and the soft edge.
+  const float pad = s.padding() / ppu;
+  const Vec3 local[4] = {{r.xMin() - pad, r.yMin() - pad, 0.0f},
+                         {r.xMin() - pad, r.yMax() + pad, 0.0f},
+                         {r.xMax() + pad, r.yMax() + pad, 0.0f},
+                         {r.xMax() + pad, r.yMin() - pad, 0.0f}};
+  UiQuad q;
+  for (int i = 0; i < 4; ++i) q.corners[i] = ToVec2(ctx.localToScreen->MultiplyPoint3x4(local[i]));
+  q.color = FinalColor(ctx);
+  q.material = material_;
+  q.params = {(r.width + 2.0f * pad) * ppu, (r.height + 2.0f * pad) * ppu, 0.0f, 0.0f};
+  q.clip = ctx.clip;
+  out.push_back(q);
+}
+
+bool ProceduralGraphic::HitTestLocal(Vec2 local) const {
+  RectTransform* rt = rectTransform();
+  if (!rt) return false;
+  const Rect r = rt->rect();
+  const ProceduralShape s = Resolve(r.size(), 1.0f);
+  return s.SignedDistance(local - r.center()) <= s.outline;
+}
+
+// --- basic image ----------------------------------------------------------------------------
+
+void ProceduralImage::ResolveShape(ProceduralShape& s, float ppu) const {
+  s.circleRadius = circleRadius_ * ppu;
+  switch (s.shape) {
+    case DrawShape::Triangle: s.radii = Vec4{triangleRadius_.x, triangleRadius_.y, triangleRadius_.z, 0.0f} * ppu; break;
+    case DrawShape::Rectangle: s.radii = rectRadius_ * ppu; break;
+    // The basic image has no settings for these two: tips a quarter of the size, sharp corners.
+    case DrawShape::Pentagon: s.tip = {s.size.y * 0.25f, 0.0f, 0.0f, 0.0f}; break;
+    case DrawShape::Hexagon: s.tip = {s.size.x * 0.25f, s.size.x * 0.25f, 0.0f, 0.0f}; break;
+    default: break;
+  }
+  s.starPoints = float(starSides_);
+  s.starInset = starInset_ * ppu;
+  s.starRadius = starRadius_ * ppu;
+}
+
+// --- full image -----------------------------------------------------------------------------
+
+void ProceduralImageFull::SetCircle(const CircleSettings& v) {
+  circle_ = v;
+  circle_.radius = std::max(v.radius, 0.0f);
+}
+
+void ProceduralImageFull::SetTriangle(const TriangleSettings& v) { triangle_.cornerRadius = Vec3::Max(v.cornerRadius, Vec3::zero()); }
+
+void ProceduralImageFull::SetRectangle(const RectangleSettings& v) {
+  rectangle_.cornerRadius = Vec4::Max(v.cornerRadius, Vec4::zero());
+}
+
+void ProceduralImageFull::SetPentagon(const PentagonSettings& v) {
+  pentagon_.cornerRadius = Vec4::Max(v.cornerRadius, Vec4::zero());
+  pentagon_.tipRadius = std::max(v.tipRadius, 0.0f);
+  pentagon_.tipSize = std::max(v.tipSize, 0.0f);
+}
+
+void ProceduralImageFull::SetHexagon(const HexagonSettings& v) {
+  hexagon_.cornerRadius = Vec4::Max(v.cornerRadius, Vec4::zero());
+  hexagon_.tipRadius = Vec2::Max(v.tipRadius, Vec2::zero());
+  hexagon_.tipSize = Vec2::Max(v.tipSize, Vec2::zero());
+}
+
+void ProceduralImageFull::SetNStarPolygon(const NStarPolygonSettings& v) {
+  star_.sideCount = std::max(v.sideCount, 3.0f);
+  star_.inset = std::max(v.inset, 0.0f);
+  star_.cornerRadius = std::max(v.cornerRadius, 0.0f);
+  star_.offset = v.offset;
+}
+
+void ProceduralImageFull::ResolveShape(ProceduralShape& s, float ppu) const {
+  s.circleRadius = circle_.fitToRect ? std::min(s.size.x, s.size.y) * 0.5f : circle_.radius * ppu;
+  switch (s.shape) {
+    case DrawShape::Triangle: {
+      const Vec3 r = triangle_.cornerRadius;
+      s.radii = Vec4{r.x, r.y, r.z, 0.0f} * ppu;
+      break;
+    }
+    case DrawShape::Rectangle: s.radii = rectangle_.cornerRadius * ppu; break;
+    case DrawShape::Pentagon:
+      s.radii = pentagon_.cornerRadius * ppu;
+      s.tip = Vec4{pentagon_.tipSize, 0.0f, pentagon_.tipRadius, 0.0f} * ppu;
+      break;
+    case DrawShape::Hexagon:
+      s.radii = hexagon_.cornerRadius * ppu;
+      s.tip = Vec4{hexagon_.tipSize.x, hexagon_.tipSize.y, hexagon_.tipRadius.x, hexagon_.tipRadius.y} * ppu;
+      break;
+    default: break;
+  }
+  s.starPoints = star_.sideCount;
+  s.starInset = star_.inset * ppu;
+  s.starRadius = star_.cornerRadius * ppu;
+  s.starOffset = star_.offset * ppu;
+  s.gradient = gradient_.enabled;
+  s.gradientType = gradient_.type;
+  s.gradientRotation = gradient_.rotation;
+  if (s.gradient)
+    for (int i = 0; i < 8; ++i) s.gradientSamples[i] = gradient_.gradient.Evaluate(float(i) / 7.0f);
+}
+
+}  // namespace korrin
