@@ -175,6 +175,10 @@ class TweenExt {
   static void SetLocalPosY(korrin::Transform& t, float val);
   static void SetLocalPosZ(korrin::Transform& t, float val);
 
+  // The main colour of the material of the renderer on the transform's object; starts nothing.
+  // MissingReference when the object has no renderer.
+  static korrin::Color LeanColor(korrin::Transform& t);
+
   // A jump to `targetPos` over `time`, built on a chained sequence: x and z move linearly to the
   // target while the height rises for the first half of `time` (easing out, so it slows towards
   // the top) and falls back for the second half. The apex is the starting height plus `height`

@@ -192,3 +192,18 @@ TEST_F(TransformTweens, FollowKeepsFollowing) {
 }
 
 }  // namespace
+
+#include "korrin/render/renderer.hpp"
+
+namespace {
+
+TEST_F(TransformTweens, ColourOfTheRenderersMaterial) {
+  auto* r = go->AddComponent<korrin::MeshRenderer>();
+  r->material().SetColor(korrin::Color{0.2f, 0.4f, 0.6f, 1});
+  EXPECT_EQ(TweenExt::LeanColor(*tf), (korrin::Color{0.2f, 0.4f, 0.6f, 1}));
+  EXPECT_EQ(korrin::Tweens::tweensRunning(), 0) << "starts nothing";
+  SceneObject* bare = SceneObject::Create("bare");
+  EXPECT_THROW(TweenExt::LeanColor(bare->transform()), korrin::MissingReference);
+}
+
+}  // namespace
