@@ -179,6 +179,7 @@ void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
       break;
     case ForceMode::Acceleration:
       rec->pendingAcceleration += force;
+      rec->hasAcceleration = true;
       break;
     case ForceMode::Impulse:
       r.applyCentralImpulse(ToBt(force));
@@ -208,6 +209,7 @@ void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
       break;
     case ForceMode::Acceleration:
       rec->pendingAngularAcceleration += torque;
+      rec->hasAcceleration = true;
       break;
     case ForceMode::Impulse:
       r.applyTorqueImpulse(ToBt(torque));

@@ -451,13 +451,18 @@ void PhysicsWorld::Impl::Sync(float dt, bool forStep) {
         }
         world->updateSingleAabb(&r);
       }
-      if (!a.kinematic() && (b.pendingAcceleration != Vec3::zero() || b.pendingAngularAcceleration != Vec3::zero())) {
-        r.setLinearVelocity(r.getLinearVelocity() + ToBt(b.pendingAcceleration * dt) * r.getLinearFactor());
-        r.setAngularVelocity(r.getAngularVelocity() + ToBt(b.pendingAngularAcceleration * dt) * r.getAngularFactor());
-        r.activate(true);
+      if (b.hasAcceleration) {
+        if (!a.kinematic()) {
+          r.setLinearVelocity(r.getLinearVelocity() + ToBt(b.pendingAcceleration * dt) * r.getLinearFactor());
+          r.setAngularVelocity(r.getAngularVelocity() + ToBt(b.pendingAngularAcceleration * dt) * r.getAngularFactor());
+          r.activate(true);
+        }
+        b.pendingAcceleration = Vec3::zero();
+        b.pendingAngularAcceleration = Vec3::zero();
+        b.hasAcceleration = false;
       }
-      b.pendingAcceleration = Vec3::zero();
-      b.pendingAngularAcceleration = Vec3::zero();
+      // Remember whether it was awake: a body that falls asleep in this step still moved in it.
+      a.wasAwake = r.isActive();
       a.velocity = FromBt(r.getLinearVelocity());
       a.angularVelocity = FromBt(r.getAngularVelocity());
       a.centre = FromBt(r.getCenterOfMassPosition());
@@ -478,9 +483,6 @@ void PhysicsWorld::Impl::EnsureSynced() {
 void PhysicsWorld::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   Sync(dt, true);
-  // Remember which bodies were awake: a body that falls asleep in this step still moved in it.
-  for (Actor* a : actors)
-    if (a->rigid) a->wasAwake = a->rigid->isActive();
   world->stepSimulation(dt, 0);
   for (Actor* a : actors) {
     if (a->kind != ActorKind::Body) continue;
@@ -491,6 +493,10 @@ void PhysicsWorld::Impl::Step(float dt) {
       write = b.hasMovePosition || b.hasMoveRotation;
       a->velocity = FromBt(r.getLinearVelocity());
       a->angularVelocity = FromBt(r.getAngularVelocity());
+    } else if (b.hasMovePosition || b.hasMoveRotation) {
+      write = true;
+    } else if (b.body->constraints_ == BodyConstraints::FreezeAll) {
+      write = false;  // woken by a contact, but nothing can move it
     } else if (a->wasAwake || r.isActive()) {
       const float cap = b.body->maxAngularVelocity_;
       const btVector3 w = r.getAngularVelocity();

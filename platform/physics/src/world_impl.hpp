@@ -41,6 +41,7 @@ struct BodyRec {
   Quat moveRotation;
   bool hasMovePosition = false;
   bool hasMoveRotation = false;
+  bool hasAcceleration = false;
 };
 
 enum class ActorKind : uint8_t { Static, Body };
