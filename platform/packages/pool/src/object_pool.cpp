@@ -236,7 +236,8 @@ void ObjectPool::DespawnAll() {
 
 void ObjectPool::OnUpdate() {
   if (pending_.empty()) return;
-  const double now = Time::timeAsDouble();
+  // A microsecond of slack: a delay of whole frames must not slip a frame on clock rounding.
+  const double now = Time::timeAsDouble() + 1e-6;
   // Due entries are taken out first: a despawn listener may ask for more delayed despawns.
   for (size_t i = 0; i < pending_.size();) {
     if (pending_[i].atTime > now) {

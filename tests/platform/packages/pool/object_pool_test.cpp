@@ -204,3 +204,16 @@ TEST_F(ObjectPoolTest, CopiedPoolStartsEmptyWithTheSameTemplate) {
   EXPECT_TRUE(copy->Owns(fromCopy));
   EXPECT_FALSE(pool->Owns(fromCopy));
 }
+
+TEST_F(ObjectPoolTest, DelayOfWholeFramesNeverSlipsAFrame) {
+  // Clock rounding after many frames must not make a 0.5 s despawn take 26 frames of 0.02 s.
+  for (int start = 0; start < 400; start += 37) {
+    SceneObject* o = pool->Spawn();
+    pool->Despawn(o, 0.5);
+    Step(24);
+    EXPECT_TRUE(o->activeInHierarchy()) << "started after " << start << " frames";
+    Step();
+    EXPECT_FALSE(o->activeInHierarchy()) << "started after " << start << " frames";
+    Step(37 - 25);
+  }
+}
