@@ -29,7 +29,7 @@ struct Scene {
   RenderSystem* rs = nullptr;
   char labels[30][32] = {};
 
-  explicit Scene(int width, int height) {
+  Scene(int width, int height, float renderScale, bool post) {
     Random::Seed(4242);
     WindowSettings s;
     s.width = width;
@@ -38,6 +38,13 @@ struct Scene {
     s.highDpi = false;
     s.installInput = false;
     rs = &RenderSystem::Open(engine, s);
+    RenderSettings::Of(engine).renderScale = renderScale;
+    if (post) {
+      auto* volume = SceneObject::Create("Volume")->AddComponent<PostProcessVolume>();
+      volume->settings.vignetteIntensity = 0.4f;
+      volume->settings.saturation = 10.0f;
+      volume->weight = 0.8f;
+    }
 
     SceneObject* cam = SceneObject::Create("Camera");
     cam->SetTag("MainCamera");
@@ -146,7 +153,7 @@ void BM_Frame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   std::unique_ptr<Scene> scene;
   try {
-    scene = std::make_unique<Scene>(width, height);
+    scene = std::make_unique<Scene>(width, height, static_cast<float>(state.range(2)) / 100.0f, state.range(3) != 0);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -177,7 +184,15 @@ void BM_Frame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
 
-BENCHMARK(BM_Frame)->Args({1080, 1920})->Args({540, 960})->Iterations(300)->Unit(benchmark::kMillisecond);
+// Arguments: width, height, render scale of the 3D scene in percent (the overlay stays at 100),
+// and whether a post-processing volume is active.
+BENCHMARK(BM_Frame)
+    ->Args({1080, 1920, 100, 0})
+    ->Args({1080, 1920, 100, 1})
+    ->Args({1080, 1920, 75, 0})
+    ->Args({540, 960, 100, 0})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -304,7 +304,7 @@ void ParticleEmitter::Submit(RenderQueue& queue) {
   item.model = Mat4::identity();  // vertices are in world space
   item.sortPoint = transform().position();
   item.hasSortPoint = true;
-  item.textureOverride = texture_.get() ? texture_.get() : &Texture::SoftDot();
+  item.textureOverride = texture_.get();  // none: the shader draws a soft dot
   item.sortingOrder = sortingOrder;
   queue.Add(item);
 }

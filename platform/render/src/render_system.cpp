@@ -62,9 +62,9 @@ struct RenderSystem::Impl {
   GLuint shadowProgram = 0, shadowVao = 0, shadowQuad = 0, shadowInst = 0;
   size_t shadowBytes = 0;
   GLint shadowViewProj = -1;
-  GLuint postProgram = 0, emptyVao = 0, fbo = 0, fboColor = 0, fboDepth = 0;
+  GLuint postProgram = 0, postFiltered = 0, emptyVao = 0, fbo = 0, fboColor = 0, fboDepth = 0;
   int fboW = 0, fboH = 0;
-  GLint postLoc[10] = {};
+  GLint postLoc[2][6] = {};
   GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
   size_t overlayQuadCapacity = 0, overlayVboBytes = 0;
   const Shader* boundShader = nullptr;
@@ -133,6 +133,27 @@ int ApplyMaterial(const Shader& shader, const Material& m, const Texture* overri
   return unit;
 }
 
+// Exposure, filter, contrast around mid grey, saturation (Rec. 709 luma) and a hue rotation about
+// the grey axis, applied in that order, as one affine matrix on (r, g, b, 1).
+Mat4 GradingMatrix(const PostSettings& p) {
+  const float e = std::exp2(p.postExposure);
+  const Mat4 exposure = Mat4::Scale({e * p.colorFilter.r, e * p.colorFilter.g, e * p.colorFilter.b});
+  const float k = 1.0f + p.contrast / 100.0f;
+  const Mat4 contrast = Mat4::Translate({0.5f * (1.0f - k), 0.5f * (1.0f - k), 0.5f * (1.0f - k)}) * Mat4::Scale({k, k, k});
+  const float sat = 1.0f + p.saturation / 100.0f;
+  const float w[3] = {0.2126f, 0.7152f, 0.0722f};
+  Mat4 saturation;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) saturation(row, col) = (row == col ? sat : 0.0f) + (1.0f - sat) * w[col];
+  const float a = p.hueShift * mathf::kDeg2Rad, ca = std::cos(a), sa = std::sin(a);
+  const float u = 0.57735027f;  // the unit grey axis (1, 1, 1) / sqrt(3)
+  const float cross[3][3] = {{0, -u, u}, {u, 0, -u}, {-u, u, 0}};
+  Mat4 hue;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) hue(row, col) = (row == col ? ca : 0.0f) + sa * cross[row][col] + (1.0f - ca) * u * u;
+  return hue * saturation * contrast * exposure;
+}
+
 }  // namespace
 
 // --- RenderSystem ---
@@ -173,13 +194,18 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
   glVertexAttribDivisor(2, 1);
-  // Post-processing.
+  // Post-processing: a same-size variant (texel copy) and a filtered one for reduced scales.
   m.postProgram = gl::BuildProgram(builtin::kPostVertex, builtin::kPostFragment, error);
   if (!m.postProgram) log::Error("RenderSystem: post shader: %s", error.c_str());
-  if (m.postProgram) {
-    const char* names[10] = {"u_Scene",    "u_ScreenSize", "u_Exposure", "u_Filter",        "u_Contrast",
-                             "u_Saturation", "u_Hue",      "u_Vignette", "u_VignetteSmooth", "u_VignetteColor"};
-    for (int i = 0; i < 10; ++i) m.postLoc[i] = glGetUniformLocation(m.postProgram, names[i]);
+  std::string filtered = builtin::kPostFragment;
+  filtered.insert(filtered.find('\n') + 1, "#define KORRIN_POST_FILTERED\n");
+  m.postFiltered = gl::BuildProgram(builtin::kPostVertex, filtered, error);
+  if (!m.postFiltered) log::Error("RenderSystem: post shader: %s", error.c_str());
+  const GLuint programs[2] = {m.postProgram, m.postFiltered};
+  for (int v = 0; v < 2; ++v) {
+    if (!programs[v]) continue;
+    const char* names[6] = {"u_Scene", "u_ScreenSize", "u_Grade", "u_Vignette", "u_VignetteSmooth", "u_VignetteColor"};
+    for (int i = 0; i < 6; ++i) m.postLoc[v][i] = glGetUniformLocation(programs[v], names[i]);
   }
   glGenVertexArrays(1, &m.emptyVao);
   // Overlay.
@@ -214,6 +240,7 @@ RenderSystem::~RenderSystem() {
     glDeleteBuffers(1, &m.instanceVbo);
     glDeleteProgram(m.shadowProgram);
     glDeleteProgram(m.postProgram);
+    glDeleteProgram(m.postFiltered);
     GLuint vaos[3] = {m.shadowVao, m.emptyVao, m.overlayVao};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[4] = {m.shadowQuad, m.shadowInst, m.overlayVbo, m.overlayIbo};
@@ -312,36 +339,48 @@ void RenderSystem::DrawFrame(Engine& engine) {
   }
   m.ambient = rs.ambient;
 
-  // Post-processing renders the scene into a texture first.
+  // Post-processing and a reduced render scale draw the scene into a texture first.
   const PostSettings post = PostProcessVolume::Evaluate();
-  const bool usePost = !post.neutral() && m.postProgram;
+  const float scale = mathf::Clamp(rs.renderScale, 0.25f, 1.0f);
+  const int SW = std::max(1, static_cast<int>(std::lround(static_cast<float>(W) * scale)));
+  const int SH = std::max(1, static_cast<int>(std::lround(static_cast<float>(H) * scale)));
+  const bool scaled = SW != W || SH != H;
+  const bool usePost = (scaled ? m.postFiltered : m.postProgram) && (!post.neutral() || scaled);
   if (usePost) {
-    if (!m.fbo || m.fboW != W || m.fboH != H) {
+    if (!m.fbo || m.fboW != SW || m.fboH != SH) {
       if (!m.fbo) {
         glGenFramebuffers(1, &m.fbo);
         glGenTextures(1, &m.fboColor);
         glGenRenderbuffers(1, &m.fboDepth);
       }
       glBindTexture(GL_TEXTURE_2D, m.fboColor);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SW, SH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       glBindRenderbuffer(GL_RENDERBUFFER, m.fboDepth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SW, SH);
       glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.fboColor, 0);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.fboDepth);
-      m.fboW = W;
-      m.fboH = H;
+      m.fboW = SW;
+      m.fboH = SH;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  // Scene target size and the factor from screen pixels to it.
+  const int TW = usePost ? SW : W, TH = usePost ? SH : H;
+  const float sx = static_cast<float>(TW) / static_cast<float>(W), sy = static_cast<float>(TH) / static_cast<float>(H);
+  auto targetRect = [&](const Camera& c) {
+    const Rect r = c.pixelRect();
+    return Rect{r.x * sx, r.y * sy, r.width * sx, r.height * sy};
+  };
+  m.screen = {static_cast<float>(TW), static_cast<float>(TH)};
 
-  glViewport(0, 0, W, H);
+  glViewport(0, 0, TW, TH);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   Camera::AllCameras(m.cameras);
@@ -349,8 +388,8 @@ void RenderSystem::DrawFrame(Engine& engine) {
   // clear is not free on a software rasteriser).
   bool covered = false;
   if (!m.cameras.empty() && m.cameras[0]->clear == CameraClear::Color) {
-    const Rect r = m.cameras[0]->pixelRect();
-    covered = r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= static_cast<float>(W) - 0.5f && r.yMax() >= static_cast<float>(H) - 0.5f;
+    const Rect r = targetRect(*m.cameras[0]);
+    covered = r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= static_cast<float>(TW) - 0.5f && r.yMax() >= static_cast<float>(TH) - 0.5f;
   }
   if (!covered) {
     glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, 1.0f);
@@ -423,7 +462,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.instanceData.data());
 
     // --- camera set-up ---
-    const Rect pr = cam->pixelRect();
+    const Rect pr = targetRect(*cam);
     const GLint vx = static_cast<GLint>(std::lround(pr.x)), vy = static_cast<GLint>(std::lround(pr.y));
     const GLsizei vw = static_cast<GLsizei>(std::lround(pr.width)), vh = static_cast<GLsizei>(std::lround(pr.height));
     if (vw <= 0 || vh <= 0) continue;
@@ -549,26 +588,26 @@ void RenderSystem::DrawFrame(Engine& engine) {
   }
   glBindVertexArray(0);
 
-  // --- post-processing ---
+  // --- post-processing (also the upscale of a reduced render scale) ---
+  m.screen = {static_cast<float>(W), static_cast<float>(H)};
   if (usePost) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, W, H);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glUseProgram(m.postProgram);
+    const int v = scaled ? 1 : 0;
+    const GLint* loc = m.postLoc[v];
+    glUseProgram(scaled ? m.postFiltered : m.postProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.fboColor);
-    glUniform1i(m.postLoc[0], 0);
-    glUniform2f(m.postLoc[1], m.screen.x, m.screen.y);
-    glUniform1f(m.postLoc[2], post.postExposure);
-    glUniform4f(m.postLoc[3], post.colorFilter.r, post.colorFilter.g, post.colorFilter.b, 1.0f);
-    glUniform1f(m.postLoc[4], post.contrast);
-    glUniform1f(m.postLoc[5], post.saturation);
-    glUniform1f(m.postLoc[6], post.hueShift);
-    glUniform1f(m.postLoc[7], mathf::Clamp01(post.vignetteIntensity));
-    glUniform1f(m.postLoc[8], post.vignetteSmoothness);
-    glUniform4f(m.postLoc[9], post.vignetteColor.r, post.vignetteColor.g, post.vignetteColor.b, 1.0f);
+    glUniform1i(loc[0], 0);
+    glUniform2f(loc[1], m.screen.x, m.screen.y);
+    const Mat4 grade = GradingMatrix(post);
+    glUniformMatrix4fv(loc[2], 1, GL_FALSE, grade.m);
+    glUniform1f(loc[3], mathf::Clamp01(post.vignetteIntensity));
+    glUniform1f(loc[4], post.vignetteSmoothness);
+    glUniform4f(loc[5], post.vignetteColor.r, post.vignetteColor.g, post.vignetteColor.b, 1.0f);
     glBindVertexArray(m.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     gl::CountDraw(1);

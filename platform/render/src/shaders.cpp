@@ -96,6 +96,23 @@ void main() {
 }
 )";
 
+// Particles: the texture, or without one a soft round dot worked out from the UVs (cheaper than
+// sampling one on software GL).
+const char* const kParticleFragment = R"(
+uniform sampler2D _BaseMap;
+uniform vec4 _BaseMap_ST;
+void main() {
+#ifdef KORRIN_NO_MAIN_TEXTURE
+  float d = clamp(1.0 - length(v_UV * 2.0 - 1.0), 0.0, 1.0);
+  vec4 c = vec4(v_Color.rgb, v_Color.a * d * d * (3.0 - 2.0 * d));
+#else
+  vec4 c = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+#endif
+  if (c.a <= 0.002) discard;
+  o_Color = c;
+}
+)";
+
 // Lines: v_UV.x is the distance along the line in world units, v_UV.y runs 0..1 across it.
 const char* const kLineFragment = R"(
 uniform float _DashLength;
@@ -258,12 +275,12 @@ const Shader& Shader::Sprite() {
   return *s;
 }
 const Shader& Shader::Particle() {
-  static Shader* s = Make("Particle", kSpriteFragment, BaseProps(false), Opts(BlendMode::Alpha, CullMode::Off, false, false));
+  static Shader* s = Make("Particle", kParticleFragment, BaseProps(false), Opts(BlendMode::Alpha, CullMode::Off, false, false));
   return *s;
 }
 const Shader& Shader::ParticleAdditive() {
   static Shader* s =
-      Make("ParticleAdditive", kSpriteFragment, BaseProps(false), Opts(BlendMode::Additive, CullMode::Off, false, false));
+      Make("ParticleAdditive", kParticleFragment, BaseProps(false), Opts(BlendMode::Additive, CullMode::Off, false, false));
   return *s;
 }
 const Shader& Shader::Line() {
@@ -362,35 +379,24 @@ void main() {
 }
 )";
 
-// Exposure, colour filter, contrast around mid grey, saturation, hue shift, then the vignette.
+// Colour grading as one affine colour matrix (exposure, filter, contrast, saturation and hue are
+// all linear in the colour; the CPU folds them together), then the vignette.
 const char* const kPostFragment = R"(#version 330 core
 in vec2 v_UV;
 out vec4 o_Color;
 uniform sampler2D u_Scene;
 uniform vec2 u_ScreenSize;
-uniform float u_Exposure;
-uniform vec4 u_Filter;
-uniform float u_Contrast;
-uniform float u_Saturation;
-uniform float u_Hue;
+uniform mat4 u_Grade;
 uniform float u_Vignette;
 uniform float u_VignetteSmooth;
 uniform vec4 u_VignetteColor;
-vec3 HueShift(vec3 c, float degrees) {
-  float a = radians(degrees);
-  vec3 k = vec3(0.57735);
-  float ca = cos(a);
-  return c * ca + cross(k, c) * sin(a) + k * dot(k, c) * (1.0 - ca);
-}
 void main() {
-  vec3 c = texture(u_Scene, v_UV).rgb;
-  c *= exp2(u_Exposure);
-  c *= u_Filter.rgb;
-  c = (c - 0.5) * (1.0 + u_Contrast / 100.0) + 0.5;
-  float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
-  c = mix(vec3(l), c, 1.0 + u_Saturation / 100.0);
-  if (u_Hue != 0.0) c = HueShift(c, u_Hue);
-  c = clamp(c, 0.0, 1.0);
+#ifdef KORRIN_POST_FILTERED
+  vec3 c = texture(u_Scene, v_UV).rgb;  // the scene at a reduced scale: upsample
+#else
+  vec3 c = texelFetch(u_Scene, ivec2(gl_FragCoord.xy), 0).rgb;  // same size: no filtering needed
+#endif
+  c = clamp((u_Grade * vec4(c, 1.0)).rgb, 0.0, 1.0);
   if (u_Vignette > 0.0) {
     vec2 d = (v_UV - 0.5) * vec2(u_ScreenSize.x / u_ScreenSize.y, 1.0);
     float r = length(d) * 1.4142;

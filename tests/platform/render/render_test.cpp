@@ -283,6 +283,19 @@ TEST_F(RenderTest, PostProcessingWeightScalesTheVignetteAndGrading) {
   const Color grey = At(kWidth / 2, kHeight / 2);
   EXPECT_NEAR(grey.r, grey.g, 0.02f);
   EXPECT_NEAR(grey.g, grey.b, 0.02f);
+  // A hue turn of 120 degrees takes red to green; exposure +1 doubles; contrast spreads from grey.
+  volume->settings = {};
+  volume->settings.hueShift = 120.0f;
+  Grab();
+  ExpectColor(At(kWidth / 2, kHeight / 2), Color{0.3f, 0.6f, 0.3f, 1}, 0.02f, "hue");
+  volume->settings = {};
+  volume->settings.postExposure = 1.0f;
+  Grab();
+  ExpectColor(At(kWidth / 2, kHeight / 2), Color{1.0f, 0.6f, 0.6f, 1}, 0.02f, "exposure, clamped");
+  volume->settings = {};
+  volume->settings.contrast = 100.0f;
+  Grab();
+  ExpectColor(At(kWidth / 2, kHeight / 2), Color{0.7f, 0.1f, 0.1f, 1}, 0.02f, "contrast");
 }
 
 TEST_F(RenderTest, ParticlesDrawAsBillboards) {
@@ -316,6 +329,19 @@ TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderACaster) {
   cube->castShadows = false;
   Grab();
   ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::white(), 0.02f, "no caster");
+}
+
+TEST_F(RenderTest, ReducedRenderScaleKeepsPlacesAndTheOverlaySharp) {
+  RenderSettings::Current().renderScale = 0.5f;
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  Shape(PrimitiveType::Cube, {-1.5f, 1.5f, 0}, Unlit(Color::red()));
+  rs->AddOverlayPass(0, [](OverlayBatch& b) { b.Add(OverlayQuad::FromRect({20, 20, 30, 30}, Color::green())); });
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({-1.5f, 1.5f, 0})), Color::red(), 0.02f, "cube where it was");
+  ExpectColor(At(cam->WorldToScreenPoint({1.5f, 1.5f, 0})), Color::blue(), 0.02f, "background");
+  ExpectColor(At(20, 20), Color::green(), 0.01f, "overlay edge, inside");
+  ExpectColor(At(19, 20), Color::blue(), 0.01f, "overlay edge, outside");
+  EXPECT_EQ(width, kWidth);
 }
 
 TEST_F(RenderTest, NoCameraClearsToTheSettingsColour) {

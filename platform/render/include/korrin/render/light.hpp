@@ -39,6 +39,10 @@ struct RenderSettings {
   float shadowFadeHeight = 4.0f;  // no shadow from this height above the plane on
   // Clear colour when no camera draws (or a camera clears with Nothing).
   Color clearColor = Color::black();
+  // Resolution of the 3D scene relative to the window (0.25..1), upscaled with filtering; the
+  // overlay is always drawn at full resolution, so text stays crisp. Below 1 it trades detail
+  // for fill rate on slow (software) GPUs.
+  float renderScale = 1.0f;
 
   static RenderSettings& Of(Engine& engine);
   static RenderSettings& Current() { return Of(Engine::Current()); }

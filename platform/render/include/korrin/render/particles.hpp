@@ -95,7 +95,7 @@ class ParticleEmitter : public Renderer {
 
   // --- look ---
   bool additive = false;  // built-in particle material: alpha blend or additive
-  // Particle texture (a soft dot when null).
+  // Particle texture; without one the built-in particle shaders draw a soft round dot.
   const Texture* texture() const { return texture_.get(); }
   void SetTexture(const Texture* t) { texture_ = t; }
 
