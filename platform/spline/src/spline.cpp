@@ -224,6 +224,8 @@ void Spline::BuildNow() const {
   builtMatrix_ = m;
 
   const int segs = segmentCount();
+  cr_.resize(mode_ == SplineMode::CatmullRom ? size_t(segs) : 0);
+  for (size_t i = 0; i < cr_.size(); ++i) cr_[i] = ComputeCr(int(i));
   const int s = samplesFor();
   const size_t count = segs > 0 ? size_t(segs) * s + 1 : (n > 0 ? 1 : 0);
   samplePos_.resize(count);
@@ -283,6 +285,18 @@ void CrTangents(const CrPoints& c, Vec3& m1, Vec3& m2, bool& degenerate) {
 
 }  // namespace
 
+Spline::CrSegment Spline::ComputeCr(int seg) const {
+  const int n = pointCount();
+  CrPoints c;
+  c.p1 = WP(seg).position;
+  c.p2 = WP(seg + 1).position;
+  c.p0 = (closed_ || seg > 0) ? WP(seg - 1).position : c.p1 * 2.0f - c.p2;
+  c.p3 = (closed_ || seg + 2 < n) ? WP(seg + 2).position : c.p2 * 2.0f - c.p1;
+  CrSegment out;
+  CrTangents(c, out.m1, out.m2, out.degenerate);
+  return out;
+}
+
 Vec3 Spline::SegmentPosition(int seg, double td) const {
   const float t = float(td);
   const WorldPoint& a = WP(seg);
@@ -295,20 +309,11 @@ Vec3 Spline::SegmentPosition(int seg, double td) const {
       return p0 * (u * u * u) + p1 * (3.0f * u * u * t) + p2 * (3.0f * u * t * t) + p3 * (t * t * t);
     }
     case SplineMode::CatmullRom: {
-      const int n = pointCount();
-      CrPoints c;
-      c.p1 = a.position;
-      c.p2 = b.position;
-      if (closed_ || seg > 0) c.p0 = WP(seg - 1).position;
-      else c.p0 = c.p1 * 2.0f - c.p2;
-      if (closed_ || seg + 2 < n) c.p3 = WP(seg + 2).position;
-      else c.p3 = c.p2 * 2.0f - c.p1;
-      Vec3 m1, m2;
-      bool degenerate;
-      CrTangents(c, m1, m2, degenerate);
-      if (degenerate) return Lerp3(c.p1, c.p2, t);
+      const CrSegment& c = cr_[seg];
+      if (c.degenerate) return Lerp3(a.position, b.position, t);
       const float t2 = t * t, t3 = t2 * t;
-      return c.p1 * (2 * t3 - 3 * t2 + 1) + m1 * (t3 - 2 * t2 + t) + c.p2 * (-2 * t3 + 3 * t2) + m2 * (t3 - t2);
+      return a.position * (2 * t3 - 3 * t2 + 1) + c.m1 * (t3 - 2 * t2 + t) + b.position * (-2 * t3 + 3 * t2) +
+             c.m2 * (t3 - t2);
     }
   }
   return a.position;
@@ -326,18 +331,11 @@ Vec3 Spline::SegmentDerivative(int seg, double td) const {
       return (p1 - p0) * (3 * u * u) + (p2 - p1) * (6 * u * t) + (p3 - p2) * (3 * t * t);
     }
     case SplineMode::CatmullRom: {
-      const int n = pointCount();
-      CrPoints c;
-      c.p1 = a.position;
-      c.p2 = b.position;
-      c.p0 = (closed_ || seg > 0) ? WP(seg - 1).position : c.p1 * 2.0f - c.p2;
-      c.p3 = (closed_ || seg + 2 < n) ? WP(seg + 2).position : c.p2 * 2.0f - c.p1;
-      Vec3 m1, m2;
-      bool degenerate;
-      CrTangents(c, m1, m2, degenerate);
-      if (degenerate) return c.p2 - c.p1;
+      const CrSegment& c = cr_[seg];
+      if (c.degenerate) return b.position - a.position;
       const float t2 = t * t;
-      return c.p1 * (6 * t2 - 6 * t) + m1 * (3 * t2 - 4 * t + 1) + c.p2 * (-6 * t2 + 6 * t) + m2 * (3 * t2 - 2 * t);
+      return a.position * (6 * t2 - 6 * t) + c.m1 * (3 * t2 - 4 * t + 1) + b.position * (-6 * t2 + 6 * t) +
+             c.m2 * (3 * t2 - 2 * t);
     }
   }
   return Vec3::forward();
@@ -451,9 +449,16 @@ SplineSample Spline::Evaluate(double percent) const {
 }
 
 Vec3 Spline::EvaluatePosition(double percent) const {
-  SplineSample s;
-  Evaluate(percent, s);
-  return s.position;
+  EnsureBuilt();
+  if (pointCount() == 0 || segmentCount() == 0 || sampleDist_.back() <= kTiny) {
+    SplineSample s;
+    Evaluate(percent, s);
+    return s.position;
+  }
+  int seg;
+  double t;
+  Locate(Clamp01d(percent) * sampleDist_.back(), seg, t);
+  return SegmentPosition(seg, t);
 }
 
 double Spline::Project(Vec3 point, double from, double to) const {

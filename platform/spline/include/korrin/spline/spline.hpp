@@ -165,6 +165,12 @@ class Spline : public Component {
     float size;
     Color color;
   };
+  // Catmull-Rom: each segment's Hermite tangents at its two ends; zero tangents and the flag
+  // `degenerate` for a segment between two equal points.
+  struct CrSegment {
+    Vec3 m1, m2;
+    bool degenerate;
+  };
   void EnsureBuilt() const;
   void BuildNow() const;
   SplinePoint ToStorage(const SplinePoint& p, SplineSpace in) const;
@@ -173,6 +179,7 @@ class Spline : public Component {
   int segmentCount() const;
   int samplesFor() const;
   const WorldPoint& WP(int i) const;
+  CrSegment ComputeCr(int segment) const;
   Vec3 SegmentPosition(int segment, double t) const;
   Vec3 SegmentDerivative(int segment, double t) const;
   void EvaluateSegment(int segment, double t, double percent, SplineSample& out) const;
@@ -189,6 +196,7 @@ class Spline : public Component {
 
   // Build cache (world space).
   mutable std::vector<WorldPoint> world_;
+  mutable std::vector<CrSegment> cr_;
   mutable std::vector<Vec3> samplePos_;     // per sample, S per segment plus the final one
   mutable std::vector<double> sampleDist_;  // arc length at each sample
   mutable Mat4 builtMatrix_;
