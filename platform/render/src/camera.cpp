@@ -9,6 +9,10 @@
 
 namespace korrin {
 
+namespace detail {
+void InstallScreenRays();  // camera_rays.cpp
+}
+
 namespace {
 std::vector<Camera*>& Registry() {
   static std::vector<Camera*> r;
@@ -20,6 +24,7 @@ uint64_t gCameraOrder = 0;
 void Camera::OnEnable() {
   order_ = ++gCameraOrder;
   Registry().push_back(this);
+  detail::InstallScreenRays();
 }
 
 void Camera::OnDisable() {

@@ -6,6 +6,9 @@
 // point's z is its distance in front of the camera along the view axis (negative behind it).
 // Viewport points are the same in 0..1 of the camera's viewport rectangle. Everything here is
 // pure math on the transform and Screen, so it works headless with no window or GL.
+//
+// With the physics layer in the build, enabling a camera installs the physics screen-ray
+// provider (Physics::ScreenPointToRay), which answers with the main camera of the moment.
 #include <vector>
 
 #include "korrin/core/component.hpp"
