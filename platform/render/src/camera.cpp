@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "korrin/core/engine.hpp"
 #include "korrin/core/scene_object.hpp"
 #include "korrin/core/screen.hpp"
 #include "korrin/core/transform.hpp"
@@ -10,7 +11,7 @@
 namespace korrin {
 
 namespace detail {
-void InstallScreenRays();  // camera_rays.cpp
+void FillScreenRays(Engine& engine);  // camera_rays.cpp
 }
 
 namespace {
@@ -24,7 +25,7 @@ uint64_t gCameraOrder = 0;
 void Camera::OnEnable() {
   order_ = ++gCameraOrder;
   Registry().push_back(this);
-  detail::InstallScreenRays();
+  if (Engine* e = Engine::TryCurrent()) detail::FillScreenRays(*e);
 }
 
 void Camera::OnDisable() {

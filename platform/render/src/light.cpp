@@ -29,4 +29,9 @@ Light* Light::main() {
 
 RenderSettings& RenderSettings::Of(Engine& engine) { return engine.AddSystem<RenderSettingsHolder>(0).settings; }
 
+RenderSettings* RenderSettings::Find(const Engine& engine) {
+  auto* holder = engine.GetSystem<RenderSettingsHolder>();
+  return holder ? &holder->settings : nullptr;
+}
+
 }  // namespace korrin

@@ -159,6 +159,9 @@ Mat4 GradingMatrix(const PostSettings& p) {
 // --- RenderSystem ---
 RenderSystem& RenderSystem::Open(Engine& engine, const WindowSettings& settings) {
   if (RenderSystem* existing = engine.GetSystem<RenderSystem>()) return *existing;
+  // Everything the frame needs is made now: no system may be added while systems run.
+  RenderSettings::Of(engine);
+  InstallScreenRays(engine);
   RenderSystem& rs = engine.AddSystem<RenderSystem>(100, settings);
   if (settings.installInput) engine.SetInputBackend(&rs.window().input());
   return rs;
@@ -255,7 +258,12 @@ RenderSystem::~RenderSystem() {
   window_.reset();
 }
 
+namespace detail {
+void FillScreenRays(Engine& engine);  // camera_rays.cpp
+}
+
 void RenderSystem::BeginFrame(Engine& engine) {
+  detail::FillScreenRays(engine);  // a physics world made since
   window_->PumpEvents(engine);
   window_->ApplyFrameRate(engine.clock().targetFrameRate);
 }
@@ -329,7 +337,9 @@ void RenderSystem::DrawFrame(Engine& engine) {
   m.screen = {static_cast<float>(W), static_cast<float>(H)};
   m.time = static_cast<float>(engine.clock().time);
 
-  const RenderSettings& rs = RenderSettings::Of(engine);
+  static const RenderSettings kDefaults;
+  const RenderSettings* found = RenderSettings::Find(engine);
+  const RenderSettings& rs = found ? *found : kDefaults;
   if (Light* light = Light::main()) {
     m.lightDir = light->transform().forward();
     m.lightColor = light->color * light->intensity;

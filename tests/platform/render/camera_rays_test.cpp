@@ -14,6 +14,7 @@ using CameraRaysTest = korrin_test::EngineTest;
 
 TEST_F(CameraRaysTest, PhysicsScreenRayIsTheMainCamerasRay) {
   Screen::SetSize(540, 960);
+  InstallScreenRays(engine);
   SceneObject* a = SceneObject::Create("A");
   a->transform().SetPosition({0, 10, -10});
   a->transform().LookAt(Vec3::zero());
@@ -35,6 +36,13 @@ TEST_F(CameraRaysTest, PhysicsScreenRayIsTheMainCamerasRay) {
   first->SetEnabled(false);
   EXPECT_THROW(Physics::ScreenPointToRay(p), MissingReference);
   Screen::Reset();
+}
+
+TEST_F(CameraRaysTest, CameraEnabledInAnExistingPhysicsWorldFillsTheProvider) {
+  Physics::World();
+  ASSERT_FALSE(Physics::hasScreenRayProvider());
+  SceneObject::Create("Camera")->AddComponent<Camera>();
+  EXPECT_TRUE(Physics::hasScreenRayProvider());
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 // Viewport points are the same in 0..1 of the camera's viewport rectangle. Everything here is
 // pure math on the transform and Screen, so it works headless with no window or GL.
 //
-// With the physics layer in the build, enabling a camera installs the physics screen-ray
-// provider (Physics::ScreenPointToRay), which answers with the main camera of the moment.
+// With the physics layer in the build, the main camera of the moment answers the physics layer's
+// screen-point rays (Physics::ScreenPointToRay): RenderSystem::Open installs that provider, and
+// so does enabling a camera or starting a rendered frame while a physics world exists. A headless
+// run without a RenderSystem that creates its cameras before any physics calls
+// InstallScreenRays(engine) once (outside the frame loop's hooks).
 #include <vector>
 
 #include "korrin/core/component.hpp"
@@ -17,6 +20,11 @@
 namespace korrin {
 
 enum class CameraClear : uint8_t { Color, Depth, Nothing };
+
+class Engine;
+// Installs the main-camera screen-ray provider in the engine's physics world (creating that
+// world); does nothing when the build has no physics layer.
+void InstallScreenRays(Engine& engine);
 
 class Camera : public Component {
  public:

@@ -44,8 +44,12 @@ struct RenderSettings {
   // for fill rate on slow (software) GPUs.
   float renderScale = 1.0f;
 
+  // Made on first use: do that outside the frame loop's system hooks (scene set-up, components'
+  // hooks are fine), since a system cannot be added while the systems run.
   static RenderSettings& Of(Engine& engine);
   static RenderSettings& Current() { return Of(Engine::Current()); }
+  // The engine's settings if they were made, else null.
+  static RenderSettings* Find(const Engine& engine);
 };
 
 }  // namespace korrin
