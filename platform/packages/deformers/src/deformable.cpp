@@ -178,8 +178,9 @@ void Deformable::RecalculateNormals() {
   outNormals_.assign(out_.size(), Vec3::zero());
   for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {
     const uint32_t a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
-    // Twice the triangle's area along its normal: larger faces weigh more.
-    const Vec3 n = Vec3::Cross(out_[b] - out_[a], out_[c] - out_[a]);
+    // Twice the triangle's area along its normal: larger faces weigh more. Front faces wind so
+    // that this cross product points inwards, as the renderer's meshes do.
+    const Vec3 n = -Vec3::Cross(out_[b] - out_[a], out_[c] - out_[a]);
     outNormals_[a] += n;
     outNormals_[b] += n;
     outNormals_[c] += n;

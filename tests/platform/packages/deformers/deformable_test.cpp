@@ -145,7 +145,8 @@ TEST_F(DeformableTest, ForceImmediateUpdateShowsTheNewShapeAtOnce) {
 }
 
 TEST_F(DeformableTest, NormalsFollowTheDeformation) {
-  // A quad in the x-y plane, wound to face -z.
+  // A quad in the x-y plane. Front faces wind counter-clockwise seen from the front, so the
+  // cross product of the first two edges points away from the face's viewer: this one faces +z.
   const std::vector<Vec3> quad = {{-1, 0, 0}, {-1, 1, 0}, {1, 1, 0}, {1, 0, 0}};
   const std::vector<uint32_t> tris = {0, 1, 2, 0, 2, 3};
   deformable->SetSource(quad, tris);
@@ -155,7 +156,8 @@ TEST_F(DeformableTest, NormalsFollowTheDeformation) {
   deformable->AddDeformer(twist);
   Step();
   ASSERT_EQ(deformable->normals().size(), 4u);
-  const Vec3 before = Vec3::Cross(quad[1] - quad[0], quad[2] - quad[0]).Normalized();
+  const Vec3 before = -Vec3::Cross(quad[1] - quad[0], quad[2] - quad[0]).Normalized();
+  ASSERT_TRUE(Near(before, {0, 0, 1}));
   const Vec3 want = Quat::AngleAxis(90, Vec3::up()) * before;
   for (Vec3 n : deformable->normals()) EXPECT_TRUE(Near(n, want, 1e-4f));
 }

@@ -15,7 +15,8 @@
 // read the same.
 //
 // Normals: with triangles given, the deformed normals are recalculated (area weighted) after
-// every update; without, the original normals are passed through.
+// every update, for triangles wound as the renderer's meshes are (front faces counter-clockwise
+// on screen); without triangles, the original normals are passed through.
 //
 // With a MeshRenderer on the same object, the Deformable takes the renderer's mesh as the
 // original when it is created, and gives the renderer a mesh of its own (a copy keeping UVs,
