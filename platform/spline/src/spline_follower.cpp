@@ -20,7 +20,7 @@ constexpr int kMaxWrapsPerMove = 16;
 void SplineFollower::SetSpline(Spline* s) {
   spline = s;
   arrived_ = false;
-  if (s) Apply();
+  Rebuild();
 }
 
 void SplineFollower::SetPercent(double p, bool fireTriggers) {
@@ -31,7 +31,9 @@ void SplineFollower::SetPercent(double p, bool fireTriggers) {
   Apply();
 }
 
-void SplineFollower::Rebuild() { Apply(); }
+void SplineFollower::Rebuild() {
+  if (spline) Evaluate(percent_, sample_);
+}
 
 void SplineFollower::Apply() {
   if (!spline) return;

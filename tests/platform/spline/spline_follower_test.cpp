@@ -151,7 +151,9 @@ TEST_F(SplineFollowerTest, FlightOnACopyEndsWhereTheListenerLeavesIt) {
   follower->SetSpline(flight);
   flight->Rebuild(true);
   follower->Rebuild();
-  follower->SetPercent(follower->Project({0, 0, 1}));
+  // Neither set-up step moved the projectile: it is projected from where it stands.
+  EXPECT_TRUE(Near(mover->transform().position(), {0, 0, 1}));
+  follower->SetPercent(follower->Project(mover->transform().position()));
   EXPECT_NEAR(follower->percent(), 0.125, 1e-9);
 
   int catches = 0;

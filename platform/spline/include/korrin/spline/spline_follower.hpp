@@ -37,7 +37,9 @@ class SplineFollower : public SplineTracer {
   SplineEvent<double> onEndReached;
   SplineEvent<double> onBeginReached;
 
-  // Sets the spline and places the object on it at the current percent.
+  // Sets the spline and refreshes sample() at the current percent. The object is not moved
+  // here (SetPercent, Move and the updates move it), so a caller can still read where the
+  // object is, for example to project it onto the new path.
   void SetSpline(Spline* s);
   // Current position along the path, in the tracer's percents.
   double percent() const { return percent_; }
@@ -47,9 +49,10 @@ class SplineFollower : public SplineTracer {
   // Travels `distance` world units now (negative: against `direction`), with triggers and
   // end handling as in a frame.
   void Move(double distance);
-  // Re-reads the spline (after its points changed) and places the object at the current percent.
+  // Re-reads the spline (after its points changed) into sample(); like SetSpline it leaves the
+  // object where it is.
   void Rebuild();
-  // The sample last applied to the transform.
+  // The path at the current percent, as last applied or rebuilt.
   const SplineSample& sample() const { return sample_; }
 
   void OnUpdate() override;
