@@ -62,6 +62,13 @@ struct RenderSystem::Impl {
   GLuint shadowProgram = 0, shadowVao = 0, shadowQuad = 0, shadowInst = 0;
   size_t shadowBytes = 0;
   GLint shadowViewProj = -1;
+  GLint shadowGrade = -1;
+  GLuint vignetteProgram = 0, vignetteVao = 0, vignetteVbo = 0, vignetteIbo = 0;
+  GLint vignetteScreen = -1;
+  std::vector<float> vignetteVerts;
+  std::vector<uint32_t> vignetteIdx;
+  Mat4 grade;
+  bool grading = false;
   GLuint postProgram = 0, postFiltered = 0, emptyVao = 0, fbo = 0, fboColor = 0, fboDepth = 0;
   int fboW = 0, fboH = 0;
   GLint postLoc[2][6] = {};
@@ -156,6 +163,64 @@ Mat4 GradingMatrix(const PostSettings& p) {
 
 }  // namespace
 
+// Rings from the vignette's inner edge out past the corners, alpha following its smoothstep
+// (linearly between rings). Radii use the post shader's metric: distance from the centre in
+// screen heights, times sqrt(2).
+static void DrawVignette(RenderSystem::Impl& m, const PostSettings& post, int W, int H) {
+  constexpr int kSegments = 48, kSteps = 8;
+  const float intensity = mathf::Clamp01(post.vignetteIntensity);
+  const float inner = 1.0f - intensity, smooth = std::max(post.vignetteSmoothness, 0.01f);
+  const float toPixels = static_cast<float>(H) / 1.41421356f;
+  const float corner = std::sqrt(0.25f * static_cast<float>(W) * static_cast<float>(W) + 0.25f * static_cast<float>(H) * static_cast<float>(H)) * 1.02f;
+  float radii[kSteps + 2], alphas[kSteps + 2];
+  int rings = 0;
+  for (int k = 0; k <= kSteps; ++k) {
+    const float t = static_cast<float>(k) / kSteps;
+    radii[rings] = std::max(0.0f, (inner + smooth * t) * toPixels);
+    alphas[rings] = (t * t * (3.0f - 2.0f * t)) * intensity;
+    ++rings;
+  }
+  if (radii[rings - 1] < corner) {
+    radii[rings] = corner;
+    alphas[rings] = intensity;
+    ++rings;
+  }
+  const Color vc = post.vignetteColor;
+  const float cx = 0.5f * static_cast<float>(W), cy = 0.5f * static_cast<float>(H);
+  m.vignetteVerts.clear();
+  m.vignetteIdx.clear();
+  for (int r = 0; r < rings; ++r) {
+    for (int sgm = 0; sgm <= kSegments; ++sgm) {
+      const float a = 2.0f * mathf::kPi * static_cast<float>(sgm) / kSegments;
+      const float v[6] = {cx + std::cos(a) * radii[r], cy + std::sin(a) * radii[r], vc.r, vc.g, vc.b, alphas[r]};
+      m.vignetteVerts.insert(m.vignetteVerts.end(), v, v + 6);
+    }
+  }
+  for (int r = 0; r + 1 < rings; ++r) {
+    for (int sgm = 0; sgm < kSegments; ++sgm) {
+      const uint32_t a = static_cast<uint32_t>(r * (kSegments + 1) + sgm), b = a + kSegments + 1;
+      const uint32_t q[6] = {a, b, b + 1, a, b + 1, a + 1};
+      m.vignetteIdx.insert(m.vignetteIdx.end(), q, q + 6);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, W, H);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glUseProgram(m.vignetteProgram);
+  glUniform2f(m.vignetteScreen, static_cast<float>(W), static_cast<float>(H));
+  glBindVertexArray(m.vignetteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vignetteVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vignetteVerts.size() * sizeof(float)), m.vignetteVerts.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vignetteIdx.size() * sizeof(uint32_t)), m.vignetteIdx.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.vignetteIdx.size()), GL_UNSIGNED_INT, nullptr);
+  gl::CountDraw(static_cast<int>(m.vignetteIdx.size() / 3));
+  glBindVertexArray(0);
+}
+
 // --- RenderSystem ---
 RenderSystem& RenderSystem::Open(Engine& engine, const WindowSettings& settings) {
   if (RenderSystem* existing = engine.GetSystem<RenderSystem>()) return *existing;
@@ -181,6 +246,21 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   m.shadowProgram = gl::BuildProgram(builtin::kShadowVertex, builtin::kShadowFragment, error);
   if (!m.shadowProgram) log::Error("RenderSystem: shadow shader: %s", error.c_str());
   m.shadowViewProj = m.shadowProgram ? glGetUniformLocation(m.shadowProgram, "u_ViewProj") : -1;
+  m.shadowGrade = m.shadowProgram ? glGetUniformLocation(m.shadowProgram, "u_Grade") : -1;
+  // Vignette rings.
+  m.vignetteProgram = gl::BuildProgram(builtin::kVignetteVertex, builtin::kVignetteFragment, error);
+  if (!m.vignetteProgram) log::Error("RenderSystem: vignette shader: %s", error.c_str());
+  m.vignetteScreen = m.vignetteProgram ? glGetUniformLocation(m.vignetteProgram, "u_ScreenSize") : -1;
+  glGenVertexArrays(1, &m.vignetteVao);
+  glGenBuffers(1, &m.vignetteVbo);
+  glGenBuffers(1, &m.vignetteIbo);
+  glBindVertexArray(m.vignetteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vignetteVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.vignetteIbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
   glGenVertexArrays(1, &m.shadowVao);
   glGenBuffers(1, &m.shadowQuad);
   glGenBuffers(1, &m.shadowInst);
@@ -244,6 +324,10 @@ RenderSystem::~RenderSystem() {
     glDeleteProgram(m.shadowProgram);
     glDeleteProgram(m.postProgram);
     glDeleteProgram(m.postFiltered);
+    glDeleteProgram(m.vignetteProgram);
+    glDeleteVertexArrays(1, &m.vignetteVao);
+    GLuint vb[2] = {m.vignetteVbo, m.vignetteIbo};
+    glDeleteBuffers(2, vb);
     GLuint vaos[3] = {m.shadowVao, m.emptyVao, m.overlayVao};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[4] = {m.shadowQuad, m.shadowInst, m.overlayVbo, m.overlayIbo};
@@ -355,7 +439,16 @@ void RenderSystem::DrawFrame(Engine& engine) {
   const int SW = std::max(1, static_cast<int>(std::lround(static_cast<float>(W) * scale)));
   const int SH = std::max(1, static_cast<int>(std::lround(static_cast<float>(H) * scale)));
   const bool scaled = SW != W || SH != H;
-  const bool usePost = (scaled ? m.postFiltered : m.postProgram) && (!post.neutral() || scaled);
+  // Grading happens in the scene shaders and the vignette is drawn as rings: the full-screen
+  // pass only upsamples a reduced render scale.
+  const bool usePost = scaled && m.postFiltered;
+  m.grade = GradingMatrix(post);
+  m.grading = post.postExposure != 0.0f || post.contrast != 0.0f || post.saturation != 0.0f || post.hueShift != 0.0f ||
+              post.colorFilter.r != 1.0f || post.colorFilter.g != 1.0f || post.colorFilter.b != 1.0f;
+  auto graded = [&](Color c) {
+    Vec4 g = m.grade * Vec4{c.r, c.g, c.b, 1.0f};
+    return Color{mathf::Clamp01(g.x), mathf::Clamp01(g.y), mathf::Clamp01(g.z), 1.0f};
+  };
   if (usePost) {
     if (!m.fbo || m.fboW != SW || m.fboH != SH) {
       if (!m.fbo) {
@@ -402,7 +495,8 @@ void RenderSystem::DrawFrame(Engine& engine) {
     covered = r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= static_cast<float>(TW) - 0.5f && r.yMax() >= static_cast<float>(TH) - 0.5f;
   }
   if (!covered) {
-    glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, 1.0f);
+    const Color cc = graded(rs.clearColor);
+    glClearColor(cc.r, cc.g, cc.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (Camera* cam : m.cameras) {
@@ -482,7 +576,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(vx, vy, vw, vh);
       glDepthMask(GL_TRUE);
-      const Color bg = cam->backgroundColor;
+      const Color bg = graded(cam->backgroundColor);
       glClearColor(bg.r, bg.g, bg.b, 1.0f);
       glClear(cam->clear == CameraClear::Color ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
       glDisable(GL_SCISSOR_TEST);
@@ -503,7 +597,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
       const DrawItem& it = items[i];
       const Shader& sh = *m.info[i].shader;
       const bool textured = it.textureOverride || it.material->mainTexture();
-      if (!sh.Use(textured)) return;
+      if (!sh.Use(textured, m.grading)) return;
       if (m.boundShader != &sh || m.boundTextured != textured) {
         m.boundShader = &sh;
         m.boundTextured = textured;
@@ -516,6 +610,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
         if (int l = sh.FrameLocation(5); l >= 0) glUniform4f(l, m.ambient.r, m.ambient.g, m.ambient.b, 1.0f);
         if (int l = sh.FrameLocation(6); l >= 0) glUniform1f(l, m.time);
         if (int l = sh.FrameLocation(7); l >= 0) glUniform2f(l, m.screen.x, m.screen.y);
+        if (int l = sh.FrameLocation(8); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m.grade.m);
       }
       if (m.boundMaterial != m.info[i].materialKey || m.boundOverride != it.textureOverride || m.boundMaterial == 0) {
         ApplyMaterial(sh, *it.material, it.textureOverride);
@@ -570,6 +665,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
         glUseProgram(m.shadowProgram);
         m.boundShader = nullptr;
         glUniformMatrix4fv(m.shadowViewProj, 1, GL_FALSE, m.viewProj.m);
+        glUniformMatrix4fv(m.shadowGrade, 1, GL_FALSE, m.grade.m);
         glBindVertexArray(m.shadowVao);
         glBindBuffer(GL_ARRAY_BUFFER, m.shadowInst);
         const size_t sbytes = m.shadowData.size() * sizeof(float);
@@ -613,15 +709,18 @@ void RenderSystem::DrawFrame(Engine& engine) {
     glBindTexture(GL_TEXTURE_2D, m.fboColor);
     glUniform1i(loc[0], 0);
     glUniform2f(loc[1], m.screen.x, m.screen.y);
-    const Mat4 grade = GradingMatrix(post);
-    glUniformMatrix4fv(loc[2], 1, GL_FALSE, grade.m);
-    glUniform1f(loc[3], mathf::Clamp01(post.vignetteIntensity));
-    glUniform1f(loc[4], post.vignetteSmoothness);
-    glUniform4f(loc[5], post.vignetteColor.r, post.vignetteColor.g, post.vignetteColor.b, 1.0f);
+    const Mat4 identity;
+    glUniformMatrix4fv(loc[2], 1, GL_FALSE, identity.m);
+    glUniform1f(loc[3], 0.0f);
+    glUniform1f(loc[4], 0.0f);
+    glUniform4f(loc[5], 0.0f, 0.0f, 0.0f, 1.0f);
     glBindVertexArray(m.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     gl::CountDraw(1);
   }
+
+  // --- vignette ---
+  if (post.vignetteIntensity > 0.0f && m.vignetteProgram) DrawVignette(m, post, W, H);
 
   // --- overlay ---
   overlay_.Clear();

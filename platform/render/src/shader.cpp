@@ -45,11 +45,11 @@ struct Shader::Gpu {
   struct Variant {
     detail::GpuName program;
     std::vector<int> locations, stLocations;
-    int frame[Shader::kFrameUniformCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int frame[Shader::kFrameUniformCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     bool failed = false;
     uint32_t failedContext = 0;
   };
-  Variant variants[2];
+  Variant variants[4];  // bit 0: no main texture, bit 1: colour grading
   int current = 0;
 };
 
@@ -95,7 +95,9 @@ void Shader::Build(int variant) const {
   const uint32_t ctx = gl::CurrentContext();
   if (v.failed && v.failedContext == ctx) return;
   std::string error;
-  const std::string fragment = variant == 1 ? WithDefine(fragment_, "KORRIN_NO_MAIN_TEXTURE") : fragment_;
+  std::string fragment = fragment_;
+  if (variant & 1) fragment = WithDefine(fragment, "KORRIN_NO_MAIN_TEXTURE");
+  if (variant & 2) fragment = WithDefine(fragment, "KORRIN_GRADE");
   GLuint p = gl::BuildProgram(vertex_, fragment, error);
   if (!p) {
     v.failed = true;
@@ -109,8 +111,8 @@ void Shader::Build(int variant) const {
   v.locations.clear();
   v.stLocations.clear();
   glUseProgram(p);
-  static const char* kFrameNames[kFrameUniformCount] = {"u_ViewProj", "u_View",    "u_CameraPos", "u_LightDir",
-                                                        "u_LightColor", "u_Ambient", "u_Time",      "u_ScreenSize"};
+  static const char* kFrameNames[kFrameUniformCount] = {"u_ViewProj", "u_View", "u_CameraPos",  "u_LightDir", "u_LightColor",
+                                                        "u_Ambient",  "u_Time", "u_ScreenSize", "u_Grade"};
   for (int i = 0; i < kFrameUniformCount; ++i) v.frame[i] = glGetUniformLocation(p, kFrameNames[i]);
   int unit = 0;
   for (const auto& prop : properties_) {
@@ -125,9 +127,9 @@ void Shader::Build(int variant) const {
   }
 }
 
-bool Shader::Use(bool withMainTexture) const {
+bool Shader::Use(bool withMainTexture, bool graded) const {
   if (gl::CurrentContext() == 0) return false;
-  const int variant = withMainTexture || mainTextureId_ < 0 ? 0 : 1;
+  const int variant = (withMainTexture || mainTextureId_ < 0 ? 0 : 1) | (graded ? 2 : 0);
   if (!gpu_ || !gl::Valid(gpu_->variants[variant].program)) Build(variant);
   const Gpu::Variant& v = gpu_->variants[variant];
   if (!gl::Valid(v.program)) return false;

@@ -54,6 +54,13 @@ in vec2 v_UV;
 in vec4 v_Color;
 in vec4 v_Color1;
 out vec4 o_Color;
+// Colour grading of the post-processing volumes, in the variant used while one grades.
+#ifdef KORRIN_GRADE
+uniform mat4 u_Grade;
+vec3 Grade(vec3 c) { return (u_Grade * vec4(c, 1.0)).rgb; }
+#else
+vec3 Grade(vec3 c) { return c; }
+#endif
 )";
 
 const char* const kLitFragment = R"(
@@ -66,7 +73,7 @@ void main() {
 #else
   vec4 base = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
 #endif
-  o_Color = vec4(base.rgb * v_Light + v_Color1.rgb, base.a);
+  o_Color = vec4(Grade(base.rgb * v_Light + v_Color1.rgb), base.a);
 }
 )";
 
@@ -79,6 +86,7 @@ void main() {
 #else
   o_Color = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
 #endif
+  o_Color.rgb = Grade(o_Color.rgb);
 }
 )";
 
@@ -92,7 +100,7 @@ void main() {
   vec4 c = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
 #endif
   if (c.a <= 0.002) discard;
-  o_Color = c;
+  o_Color = vec4(Grade(c.rgb), c.a);
 }
 )";
 
@@ -109,7 +117,7 @@ void main() {
   vec4 c = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
 #endif
   if (c.a <= 0.002) discard;
-  o_Color = c;
+  o_Color = vec4(Grade(c.rgb), c.a);
 }
 )";
 
@@ -129,7 +137,7 @@ void main() {
   float across = min(v_UV.y, 1.0 - v_UV.y);
   c.a *= clamp(across / max(fwidth(v_UV.y), 1e-5) + 0.5, 0.0, 1.0);
   if (c.a <= 0.002) discard;
-  o_Color = c;
+  o_Color = vec4(Grade(c.rgb), c.a);
 }
 )";
 
@@ -161,7 +169,7 @@ void main() {
 #endif
   float alpha = v_Color.a * tex.a * inside * lead;
   if (alpha <= 0.002) discard;
-  o_Color = vec4(v_Color.rgb * tex.rgb, alpha);
+  o_Color = vec4(Grade(v_Color.rgb * tex.rgb), alpha);
 }
 )";
 
@@ -349,11 +357,14 @@ layout(location = 0) in vec2 a_Corner;
 layout(location = 1) in vec4 i_Blob;  // centre xyz, radius
 layout(location = 2) in float i_Strength;
 uniform mat4 u_ViewProj;
+uniform mat4 u_Grade;
 out vec2 v_Local;
 out float v_Strength;
+out vec3 v_Shade;
 void main() {
   v_Local = a_Corner;
   v_Strength = i_Strength;
+  v_Shade = (u_Grade * vec4(0.0, 0.0, 0.0, 1.0)).rgb;  // graded black
   vec3 p = i_Blob.xyz + vec3(a_Corner.x, 0.0, a_Corner.y) * i_Blob.w;
   gl_Position = u_ViewProj * vec4(p, 1.0);
 }
@@ -362,12 +373,32 @@ void main() {
 const char* const kShadowFragment = R"(#version 330 core
 in vec2 v_Local;
 in float v_Strength;
+in vec3 v_Shade;
 out vec4 o_Color;
 void main() {
   float d = length(v_Local);
   float a = 1.0 - smoothstep(0.25, 1.0, d);
-  o_Color = vec4(0.0, 0.0, 0.0, a * v_Strength);
+  o_Color = vec4(v_Shade, a * v_Strength);
 }
+)";
+
+// The vignette: rings of vertices from its inner edge to beyond the screen corners, each with the
+// vignette's alpha at its radius; nothing is drawn inside the inner edge.
+const char* const kVignetteVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_Position;  // pixels
+layout(location = 1) in vec4 a_Color;
+uniform vec2 u_ScreenSize;
+out vec4 v_Color;
+void main() {
+  v_Color = a_Color;
+  gl_Position = vec4(a_Position / u_ScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kVignetteFragment = R"(#version 330 core
+in vec4 v_Color;
+out vec4 o_Color;
+void main() { o_Color = v_Color; }
 )";
 
 const char* const kPostVertex = R"(#version 330 core

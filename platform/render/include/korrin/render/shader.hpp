@@ -5,7 +5,11 @@
 // sampler2D for textures, which also gets a vec4 `<name>_ST` (xy scale, zw offset). The renderer
 // sets these per frame:
 //   mat4 u_ViewProj, u_View; vec3 u_CameraPos; vec3 u_LightDir (the way light travels);
-//   vec4 u_LightColor (rgb times intensity); vec4 u_Ambient; float u_Time; vec2 u_ScreenSize.
+//   vec4 u_LightColor (rgb times intensity); vec4 u_Ambient; float u_Time; vec2 u_ScreenSize;
+//   mat4 u_Grade: the post-processing colour grading, an affine map on (r, g, b, 1). Scene
+//   shaders apply it to their output colour (o.rgb = (u_Grade * vec4(o.rgb, 1.0)).rgb) in the
+//   variant compiled with KORRIN_GRADE (used only while grading is on); being affine it
+//   commutes with alpha blending, so no full-screen pass is needed for it.
 //
 // Mesh layout (scene shaders): location 0 vec3 a_Position, 1 vec3 a_Normal, 2 vec2 a_UV,
 // 3 vec4 a_Color; per instance 4..7 mat4 i_Model, 8 vec4 i_Color0, 9 vec4 i_Color1.
@@ -108,15 +112,17 @@ class Shader : public Asset {
 
   // Renderer side: binds the program (compiling first); false when it failed to build. Without
   // a main texture the renderer asks for the variant compiled with KORRIN_NO_MAIN_TEXTURE
-  // defined, so shaders can skip the texture fetch (costly on software GL).
-  bool Use(bool withMainTexture = true) const;
+  // defined, so shaders can skip the texture fetch (costly on software GL); while a volume
+  // grades colours, for the one with KORRIN_GRADE defined.
+  bool Use(bool withMainTexture = true, bool graded = false) const;
   // Uniform location of a property (-1 when the program has none); ST is `<name>_ST`.
   int PropertyLocation(size_t index) const;
   int PropertySTLocation(size_t index) const;
   int UniformLocation(const char* name) const;
   // Locations of the per-frame uniforms listed at the top, in that order (u_ViewProj, u_View,
-  // u_CameraPos, u_LightDir, u_LightColor, u_Ambient, u_Time, u_ScreenSize); -1 when unused.
-  static constexpr int kFrameUniformCount = 8;
+  // u_CameraPos, u_LightDir, u_LightColor, u_Ambient, u_Time, u_ScreenSize, u_Grade); -1 when
+  // unused.
+  static constexpr int kFrameUniformCount = 9;
   int FrameLocation(int i) const;
 
  private:
