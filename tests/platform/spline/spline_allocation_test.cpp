@@ -1,24 +1,12 @@
 // Following and evaluating splines allocate nothing per frame.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "korrin/spline/spline_follower.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
+namespace korrin_test {
+long SplineAllocationCount();  // alloc_count.cpp
 }
-
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace korrin;
 
@@ -82,10 +70,10 @@ TEST_F(SplineAllocations, FollowingAndEvaluatingAllocateNothingPerFrame) {
   Step(20);  // warm-up: buffers reach their size
   // The loop spline moves every frame, so its local-space cache rebuilds every frame too.
   SceneObject* loopObj = SceneObject::Find("loop");
-  const long before = gAllocations.load();
+  const long before = korrin_test::SplineAllocationCount();
   for (int i = 0; i < 300; ++i) {
     loopObj->transform().SetPosition({float(i % 5), 0, 0});
     Step();
   }
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(korrin_test::SplineAllocationCount() - before, 0);
 }

@@ -1,10 +1,7 @@
 // The packages' per-frame work allocates nothing in steady state.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "korrin/camera_rig/camera_brain.hpp"
@@ -20,17 +17,9 @@
 #include "korrin/ui/ui_system.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
+namespace korrin_test {
+long PackageAllocationCount();  // alloc_count.cpp
 }
-
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace korrin;
 
@@ -46,12 +35,12 @@ class PackageAllocations : public korrin_test::EngineTest {
       perFrame(i);
       Step();
     }
-    const long before = gAllocations.load();
+    const long before = korrin_test::PackageAllocationCount();
     for (int i = 0; i < frames; ++i) {
       perFrame(warmup + i);
       Step();
     }
-    return gAllocations.load() - before;
+    return korrin_test::PackageAllocationCount() - before;
   }
 };
 

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,14 +58,23 @@ TEST_F(AnalyticsTest, WritesParseableLinesWithTimeSessionEventAndScore) {
   EXPECT_EQ(a.file(), folder / "analytics.jsonl");
   const auto lines = ReadLines(a.file());
   ASSERT_EQ(lines.size(), 3u);
-  const std::regex iso(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)");
-  const std::regex hex32("[0-9a-f]{32}");
+  // "YYYY-MM-DDTHH:MM:SS.mmmZ": digits everywhere but at the separators.
+  auto isIso = [](const std::string& t) {
+    const std::string shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (t.size() != shape.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+      if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != shape[i]) return false;
+    return true;
+  };
+  auto isHex32 = [](const std::string& s) {
+    return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+  };
   for (const auto& j : lines) {
     EXPECT_EQ(j.size(), 4u) << j.dump();
-    EXPECT_TRUE(std::regex_match(j.at("time").get<std::string>(), iso)) << j.dump();
+    EXPECT_TRUE(isIso(j.at("time").get<std::string>())) << j.dump();
     EXPECT_EQ(j.at("session").get<std::string>(), a.sessionId());
   }
-  EXPECT_TRUE(std::regex_match(a.sessionId(), hex32));
+  EXPECT_TRUE(isHex32(a.sessionId())) << a.sessionId();
   EXPECT_EQ(lines[0].at("event"), "game_started");
   EXPECT_TRUE(lines[0].at("score").is_null());
   EXPECT_EQ(lines[1].at("event"), "game_finished");
