@@ -1,9 +1,13 @@
 #pragma once
-// Post-processing volume: a full-screen pass over the rendered scene with a vignette and colour
-// grading, scaled by `weight` (0: no effect at all, 1: the full settings). Every enabled volume
-// on an active object applies, in ascending priority; each one moves the result from the
-// neutral look towards its own by its weight. With no volume of weight above 0 the renderer
-// skips the pass.
+// Post-processing volume: a vignette and colour grading over the rendered scene, scaled by
+// `weight` (0: no effect at all, 1: the full settings). Every enabled volume on an active object
+// applies, in ascending priority; each one moves the result from the neutral look towards its
+// own by its weight. The overlay (interface) is not affected.
+//
+// The grading (exposure, filter, contrast, saturation, hue) is an affine colour map, which the
+// scene shaders apply to what they draw (it commutes with alpha blending), and the vignette is
+// a ring drawn over the scene: neither needs a full-screen pass, which software GL pays dearly
+// for. With every weight at 0 nothing at all is done.
 #include "korrin/core/component.hpp"
 #include "korrin/core/math.hpp"
 

@@ -4,8 +4,10 @@
 //
 // One frame: for every enabled camera by depth, renderers submit draw items; opaque items are
 // sorted by state and drawn instanced, blob shadows go down in one instanced call, transparent
-// items are drawn back to front. Then the post-processing pass (when a volume has weight), then
-// the overlay batch, then the screenshot if one was asked for, then the buffer swap.
+// items are drawn back to front. Colour grading of the post-processing volumes is applied by the
+// scene shaders themselves and the vignette is drawn over the scene; then the overlay batch,
+// then the screenshot if one was asked for, then the buffer swap. Only a render scale below 1
+// (RenderSettings) adds a full-screen pass, to upsample the scene.
 //
 //   korrin::Engine engine;
 //   auto& rs = korrin::RenderSystem::Open(engine, {.headless = true});
