@@ -12,6 +12,9 @@
 #ifdef HAVE_KORRIN_PLATFORM_UI
 #include "korrin/ui/ui.hpp"
 #endif
+#ifdef HAVE_KORRIN_PKG_DEMO
+#include "korrin/packages/demo.hpp"
+#endif
 
 namespace korrin::app {
 namespace {
@@ -250,7 +253,12 @@ bool RunRenderDemo(Engine& engine, const Options& options, bool window) {
     std::fprintf(stderr, "korrin: cannot open a %s: %s\n", window ? "window" : "offscreen context", e.what());
     return false;
   }
-  engine.SetSceneList({{"Render Demo", BuildScene}});
+#ifdef HAVE_KORRIN_PKG_DEMO
+  if (options.demo == "packages")
+    engine.SetSceneList({{"Packages Demo", BuildPackagesDemo}});
+  else
+#endif
+    engine.SetSceneList({{"Render Demo", BuildScene}});
   engine.LoadSceneNow(0);
   const double seconds = options.seconds > 0 ? options.seconds : (window ? -1 : 3.0);
   if (window)
@@ -258,8 +266,8 @@ bool RunRenderDemo(Engine& engine, const Options& options, bool window) {
   else
     engine.RunFor(seconds, 1.0 / 60);
   const FrameStats& s = rs->stats();
-  std::printf("render demo: %lld frames, last frame %d draw calls (%d scene, %d overlay), %d instances\n",
-              static_cast<long long>(Time::frameCount()), s.drawCalls, s.sceneDrawCalls, s.overlayDrawCalls, s.instances);
+  std::printf("%s demo: %lld frames, last frame %d draw calls (%d scene, %d overlay), %d instances\n",
+              options.demo == "packages" ? "packages" : "render", static_cast<long long>(Time::frameCount()), s.drawCalls, s.sceneDrawCalls, s.overlayDrawCalls, s.instances);
   if (!options.screenshot.empty()) {
     try {
       rs->SaveScreenshot(options.screenshot);

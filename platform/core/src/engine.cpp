@@ -60,6 +60,7 @@ Engine::~Engine() {
   objects_.clear();
   assets_.clear();
   // Systems outlive the objects, whose components may call into them while going away.
+  MergePendingSystems();
   while (!systems_.empty()) systems_.pop_back();
   routines_.reset();
   gCurrent = previous_;
@@ -73,6 +74,15 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::TryCurrent() { return gCurrent; }
+
+void Engine::MergePendingSystems() {
+  for (auto& entry : pendingSystems_) {
+    auto at = systems_.begin();
+    while (at != systems_.end() && at->order <= entry.order) ++at;
+    systems_.insert(at, std::move(entry));
+  }
+  pendingSystems_.clear();
+}
 
 size_t Engine::activeRoutineCount() const { return routines_->activeCount(); }
 
@@ -93,7 +103,7 @@ void Engine::Step(double dt) {
   ++clock_.frameCount;
 
   // 2. window events and input
-  for (auto& s : systems_) s.system->BeginFrame(*this);
+  ForEachSystem([&](EngineSystem& s) { s.BeginFrame(*this); });
   input_->BeginFrame(static_cast<float>(clock_.unscaledDeltaTime));
 
   // 3. starts, then fixed steps
@@ -103,16 +113,16 @@ void Engine::Step(double dt) {
   // 4. starts for components created since, updates, tweens, routines, constraints
   RunStarts();
   RunUpdates();
-  for (auto& s : systems_) s.system->Update(*this);
+  ForEachSystem([&](EngineSystem& s) { s.Update(*this); });
   routines_->ResumeFrame();
-  for (auto& s : systems_) s.system->LateUpdate(*this);
+  ForEachSystem([&](EngineSystem& s) { s.LateUpdate(*this); });
 
   // 5. deferred destruction and scene loads
   FlushDestroyQueue();
   if (pendingScene_ >= 0) PerformSceneLoad();
 
   // 6. rendering and end of frame
-  for (auto& s : systems_) s.system->Render(*this);
+  ForEachSystem([&](EngineSystem& s) { s.Render(*this); });
   routines_->ResumeEndOfFrame();
 }
 
@@ -176,7 +186,7 @@ void Engine::RunFixedSteps() {
       Component* c = fixedUpdates_[i];
       if (c && c->started_ && c->enableCalled_ && !c->destroying_) Guard(c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); });
     }
-    for (auto& s : systems_) s.system->FixedStep(*this);
+    ForEachSystem([&](EngineSystem& s) { s.FixedStep(*this); });
     routines_->ResumeFixedStep();
     clock_.inFixedStep = false;
   }
@@ -429,11 +439,11 @@ void Engine::FreeHierarchy(SceneObject& o) {
     FreeHierarchy(child->sceneObject());
   }
   for (auto& c : o.components_) {
-    for (auto& s : systems_) s.system->ComponentDestroyed(*c);
+    ForEachSystem([&](EngineSystem& s) { s.ComponentDestroyed(*c); });
     RemoveFromTickLists(*c);
     if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c.get(), static_cast<Component*>(nullptr));
   }
-  for (auto& s : systems_) s.system->ObjectDestroyed(o);
+  ForEachSystem([&](EngineSystem& s) { s.ObjectDestroyed(o); });
   // Components go before the object, in reverse order of attachment, the transform last.
   while (o.components_.size() > 1) o.components_.pop_back();
   o.components_.clear();
@@ -455,7 +465,7 @@ void Engine::DestroyComponentNow(Component& c) {
     c.created_ = false;
     Guard(&c, "OnDestroy", [&c] { c.OnDestroy(); });
   }
-  for (auto& s : systems_) s.system->ComponentDestroyed(c);
+  ForEachSystem([&](EngineSystem& s) { s.ComponentDestroyed(c); });
   RemoveFromTickLists(c);
   if (c.startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
@@ -654,7 +664,7 @@ void Engine::PerformSceneLoad() {
   while (!activeScene_->roots().empty()) DestroyObjectNow(*activeScene_->roots().back());
   FlushDestroyQueue();
   activeScene_.reset(new Scene(index, sceneList_[static_cast<size_t>(index)].name, Scene::Kind::Regular));
-  for (auto& s : systems_) s.system->SceneLoaded(*activeScene_);
+  ForEachSystem([&](EngineSystem& s) { s.SceneLoaded(*activeScene_); });
   if (const auto& build = sceneList_[static_cast<size_t>(index)].build) {
     Guard(nullptr, ("building scene '" + activeScene_->name() + "'").c_str(), [&] { build(*activeScene_); });
   }

@@ -203,6 +203,13 @@ class Engine {
   std::vector<ObjectId> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<SystemEntry> systems_;
+  // Systems added while systems_ is being walked (a lazily created system inside a hook); they
+  // join at the next phase.
+  std::vector<SystemEntry> pendingSystems_;
+  int walkingSystems_ = 0;
+  template <class F>
+  void ForEachSystem(F&& f);
+  void MergePendingSystems();
   std::vector<SceneEntry> sceneList_;
   std::unique_ptr<Scene> activeScene_;
   std::unique_ptr<Scene> persistentScene_;
@@ -297,16 +304,30 @@ S& Engine::AddSystem(int order, Args&&... args) {
   if (S* existing = GetSystem<S>()) return *existing;
   auto s = std::make_unique<S>(std::forward<Args>(args)...);
   S* raw = s.get();
-  auto at = systems_.begin();
-  while (at != systems_.end() && at->order <= order) ++at;
-  systems_.insert(at, SystemEntry{std::type_index(typeid(S)), order, std::move(s)});
+  SystemEntry entry{std::type_index(typeid(S)), order, std::move(s)};
+  if (walkingSystems_ > 0) {
+    pendingSystems_.push_back(std::move(entry));
+  } else {
+    auto at = systems_.begin();
+    while (at != systems_.end() && at->order <= order) ++at;
+    systems_.insert(at, std::move(entry));
+  }
   return *raw;
+}
+
+template <class F>
+void Engine::ForEachSystem(F&& f) {
+  if (walkingSystems_ == 0 && !pendingSystems_.empty()) MergePendingSystems();
+  ++walkingSystems_;
+  for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i].system);
+  --walkingSystems_;
 }
 
 template <class S>
 S* Engine::GetSystem() const {
-  for (const auto& e : systems_)
-    if (e.type == std::type_index(typeid(S))) return static_cast<S*>(e.system.get());
+  for (const auto* list : {&systems_, &pendingSystems_})
+    for (const auto& e : *list)
+      if (e.type == std::type_index(typeid(S))) return static_cast<S*>(e.system.get());
   return nullptr;
 }
 
