@@ -42,6 +42,7 @@ struct Previewer : Component {
 class SplineAllocations : public korrin_test::EngineTest {};
 
 TEST_F(SplineAllocations, FollowingAndEvaluatingAllocateNothingPerFrame) {
+  int ends = 0;  // outlives the followers whose end events count it
   for (SplineMode mode : {SplineMode::Linear, SplineMode::CatmullRom, SplineMode::Bezier}) {
     SceneObject* pathObj = SceneObject::Create("path");
     Spline* path = pathObj->AddComponent<Spline>();
@@ -60,7 +61,6 @@ TEST_F(SplineAllocations, FollowingAndEvaluatingAllocateNothingPerFrame) {
     f->SetSpline(loop);
     f->followSpeed = 4;
     f->wrap = FollowWrap::PingPong;
-    int ends = 0;
     f->onEndReached.Add([&ends](double) { ++ends; });
     SplineFollower* g = SceneObject::Create("mover2")->AddComponent<SplineFollower>();
     g->SetSpline(path);
