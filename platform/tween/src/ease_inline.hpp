@@ -12,6 +12,7 @@ inline float Pow5(float x) { return x * x * x * x * x; }
 
 inline float OutBounce(float t) {
   constexpr float n1 = 7.5625f, d1 = 2.75f;
+  if (t >= 1.0f) return 1.0f;  // exact, so in-bounce starts exactly at 0
   if (t < 1.0f / d1) return n1 * t * t;
   if (t < 2.0f / d1) {
     t -= 1.5f / d1;
@@ -25,13 +26,23 @@ inline float OutBounce(float t) {
   return n1 * t * t + 0.984375f;
 }
 
+// The in-out form of an easing from its out form: with x = 2t - 1, in-out(t) = 1/2 + sign(x) out(|x|) / 2.
+// Identical to the two-halved formulas, and free of a branch on which half t is in (random across
+// tweens, so such a branch mispredicts about every other tween).
+template <class Out>
+[[gnu::always_inline]] inline float InOutFromOut(float t, Out out) {
+  const float x = 2.0f * t - 1.0f;
+  return 0.5f + std::copysign(0.5f * out(std::fabs(x)), x);
+}
+
 inline float ElasticPhase(float amplitude, float period) {
   // Where the sine starts so that the swing passes through the end value.
   return amplitude <= 1.0f ? period / 4.0f : period / (2.0f * kEasePi) * std::asin(1.0f / amplitude);
 }
 
-// p is expected in (0, 1): the callers handle the ends exactly.
-inline float EaseInner(TweenEase ease, float t, const EaseShape& shape, const EaseCurve* curve) {
+// p is expected in [0, 1]. Every easing without a shape gives exactly 0 at 0 (the update loop calls
+// this directly for running tweens); exact values at 1 come from Ease().
+[[gnu::always_inline]] inline float EaseInner(TweenEase ease, float t, const EaseShape& shape, const EaseCurve* curve) {
   switch (ease) {
     case TweenEase::Unset:
     case TweenEase::Linear:
@@ -40,39 +51,36 @@ inline float EaseInner(TweenEase ease, float t, const EaseShape& shape, const Ea
       return t * t;
     case TweenEase::OutQuad:
       return 1.0f - (1.0f - t) * (1.0f - t);
-    case TweenEase::InOutQuad: {
-      if (t < 0.5f) return 2.0f * t * t;
-      float u = -2.0f * t + 2.0f;
-      return 1.0f - u * u / 2.0f;
-    }
+    case TweenEase::InOutQuad:
+      return InOutFromOut(t, [](float a) { return 1.0f - (1.0f - a) * (1.0f - a); });
     case TweenEase::InCubic:
       return t * t * t;
     case TweenEase::OutCubic: {
       float u = 1.0f - t;
       return 1.0f - u * u * u;
     }
-    case TweenEase::InOutCubic: {
-      if (t < 0.5f) return 4.0f * t * t * t;
-      float u = -2.0f * t + 2.0f;
-      return 1.0f - u * u * u / 2.0f;
-    }
+    case TweenEase::InOutCubic:
+      return InOutFromOut(t, [](float a) {
+        float u = 1.0f - a;
+        return 1.0f - u * u * u;
+      });
     case TweenEase::InQuart:
       return t * t * t * t;
     case TweenEase::OutQuart: {
       float u = 1.0f - t;
       return 1.0f - u * u * u * u;
     }
-    case TweenEase::InOutQuart: {
-      if (t < 0.5f) return 8.0f * t * t * t * t;
-      float u = -2.0f * t + 2.0f;
-      return 1.0f - u * u * u * u / 2.0f;
-    }
+    case TweenEase::InOutQuart:
+      return InOutFromOut(t, [](float a) {
+        float u = (1.0f - a) * (1.0f - a);
+        return 1.0f - u * u;
+      });
     case TweenEase::InQuint:
       return Pow5(t);
     case TweenEase::OutQuint:
       return 1.0f - Pow5(1.0f - t);
     case TweenEase::InOutQuint:
-      return t < 0.5f ? 16.0f * Pow5(t) : 1.0f - Pow5(-2.0f * t + 2.0f) / 2.0f;
+      return InOutFromOut(t, [](float a) { return 1.0f - Pow5(1.0f - a); });
     case TweenEase::InSine:
       return 1.0f - std::cos(t * kEasePi / 2.0f);
     case TweenEase::OutSine:
@@ -80,26 +88,23 @@ inline float EaseInner(TweenEase ease, float t, const EaseShape& shape, const Ea
     case TweenEase::InOutSine:
       return -(std::cos(kEasePi * t) - 1.0f) / 2.0f;
     case TweenEase::InExpo:
-      return std::exp2(10.0f * t - 10.0f);
+      return t > 0.0f ? std::exp2(10.0f * t - 10.0f) : 0.0f;
     case TweenEase::OutExpo:
       return 1.0f - std::exp2(-10.0f * t);
     case TweenEase::InOutExpo:
-      return t < 0.5f ? std::exp2(20.0f * t - 10.0f) / 2.0f : (2.0f - std::exp2(-20.0f * t + 10.0f)) / 2.0f;
+      return InOutFromOut(t, [](float a) { return a < 1.0f ? 1.0f - std::exp2(-10.0f * a) : 1.0f; });
     case TweenEase::InCirc:
       return 1.0f - std::sqrt(1.0f - t * t);
     case TweenEase::OutCirc:
       return std::sqrt(1.0f - (t - 1.0f) * (t - 1.0f));
-    case TweenEase::InOutCirc: {
-      if (t < 0.5f) return (1.0f - std::sqrt(1.0f - 4.0f * t * t)) / 2.0f;
-      float u = -2.0f * t + 2.0f;
-      return (std::sqrt(1.0f - u * u) + 1.0f) / 2.0f;
-    }
+    case TweenEase::InOutCirc:
+      return InOutFromOut(t, [](float a) { return std::sqrt(1.0f - (a - 1.0f) * (a - 1.0f)); });
     case TweenEase::InBounce:
       return 1.0f - OutBounce(1.0f - t);
     case TweenEase::OutBounce:
       return OutBounce(t);
     case TweenEase::InOutBounce:
-      return t < 0.5f ? (1.0f - OutBounce(1.0f - 2.0f * t)) / 2.0f : (1.0f + OutBounce(2.0f * t - 1.0f)) / 2.0f;
+      return InOutFromOut(t, OutBounce);
     case TweenEase::InBack: {
       float c1 = 1.70158f * shape.overshoot, c3 = c1 + 1.0f;
       return c3 * t * t * t - c1 * t * t;
@@ -150,7 +155,7 @@ inline float EaseInner(TweenEase ease, float t, const EaseShape& shape, const Ea
   return t;
 }
 
-inline float Ease(TweenEase ease, float p, const EaseShape& shape, const EaseCurve* curve) {
+[[gnu::always_inline]] inline float Ease(TweenEase ease, float p, const EaseShape& shape, const EaseCurve* curve) {
   if (ease == TweenEase::Curve) {  // a custom curve owns its ends too
     float t = p > 0.0f ? (p < 1.0f ? p : 1.0f) : 0.0f;
     return curve ? curve->Evaluate(t) : t;

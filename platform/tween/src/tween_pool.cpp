@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "ease_four.hpp"
 #include "ease_inline.hpp"
 #include "korrin/core/log.hpp"
 #include "korrin/tween/smooth.hpp"
@@ -24,14 +28,16 @@ bool WritesTarget(TweenKind k) {
 }
 Transform* AsTransform(ObjectId id) { return static_cast<Transform*>(Resolve(id)); }
 
+// Runs a user callback; the owner is looked up only when it throws, so the common path reads
+// nothing of the cold record.
 template <class F>
-void Guarded(ObjectId owner, const char* hook, F&& f) {
+[[gnu::always_inline]] inline void Guarded(const ColdTween& c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    LogHookFailure(Resolve(owner), hook, e.what());
+    LogHookFailure(Resolve(c.owner), hook, e.what());
   } catch (...) {
-    LogHookFailure(Resolve(owner), hook, "unknown exception");
+    LogHookFailure(Resolve(c.owner), hook, "unknown exception");
   }
 }
 }  // namespace
@@ -49,6 +55,7 @@ struct TweenPool::CallbackScope {
 TweenPool::TweenPool(uint32_t capacity) : capacity_(std::max<uint32_t>(capacity, 1)) {
   hot_ = static_cast<HotTween*>(::operator new(sizeof(HotTween) * capacity_, std::align_val_t{alignof(HotTween)}));
   cold_.resize(capacity_);
+  updates_.resize(capacity_);
   freeRing_.resize(capacity_);
   for (uint32_t i = 0; i < capacity_; ++i) freeRing_[i] = i;
   freeCount_ = capacity_;
@@ -106,12 +113,13 @@ int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int6
   c.dense = static_cast<int32_t>(d);
   HotTween& h = hot_[d];
   h.elapsed = 0;
-  h.delay = 0;
+  c.delayLeft = 0;
   h.ease = TweenEase::Unset;
-  h.clock = static_cast<uint8_t>(TweenClock::Scaled);
+  h.mode = static_cast<uint8_t>(TweenClock::Scaled);
   h.flags = 0;
-  h.spare = 0;
+  h.legsPending = 0;
   h.from = h.to = h.value = Vec3::zero();
+  h.valuePad = 0;
   h.slot = slot;
   SetDuration(slot, duration);
   ++ownerFilter_[owner.index & (kFilterSize - 1)];
@@ -123,37 +131,177 @@ void TweenPool::RefreshFlags(uint32_t slot) {
   ColdTween& c = cold_[slot];
   HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
   uint8_t f = h.flags & (kHotRunning | kHotReverse | kHotDead);
-  if (WritesTarget(c.kind) || c.onUpdate) f |= kHotApply;
+  const bool colour = c.kind == TweenKind::ColorValue || (c.kind == TweenKind::Channel && c.channel && c.channel->isColor);
+  h.mode = static_cast<uint8_t>((h.mode & (kModeClock | kModeInUpdate)) | (colour ? kModeColor : 0) |
+                                (WritesTarget(c.kind) ? kModeWrites : 0));
+  if (WritesTarget(c.kind) || updates_[slot] || deferred_.updateSlot == slot) f |= kHotApply;
   if (NeedsShape(h.ease)) f |= kHotShaped;
   if (c.kind == TweenKind::Follow) f |= kHotFollow;
+  if (c.loop == TweenLoop::PingPong) f |= kHotPingPong;
+  if (c.loop != TweenLoop::Once && c.legLimit < 0 && !c.completeOnRepeat) f |= kHotFreeLoop;
   h.flags = f;
+}
+
+void TweenPool::SetCompleteOnRepeat(uint32_t slot, bool enable) {
+  Cold(slot).completeOnRepeat = enable;
+  RefreshFlags(slot);
+}
+
+namespace {
+// Easings that read a shape or curve, out of line: the hot loop inlines only the plain ones.
+[[gnu::noinline]] float EaseShaped(TweenEase ease, float p, const ColdTween& c) {
+  return Ease(ease, p, c.shape, &c.curve);
+}
+}  // namespace
+
+// value = from * (1 - k) + to * k: exactly `from` at 0 and exactly `to` at 1.
+[[gnu::always_inline]] inline void Blend(HotTween& h, float k) {
+#if defined(__SSE2__)
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));  // drop the fourth lanes
+  const __m128 from = _mm_and_ps(_mm_load_ps(&h.from.x), xyz);
+  const __m128 to = _mm_and_ps(_mm_load_ps(&h.to.x), xyz);
+  const __m128 vk = _mm_set1_ps(k);
+  _mm_store_ps(&h.value.x, _mm_add_ps(_mm_mul_ps(from, _mm_sub_ps(_mm_set1_ps(1.0f), vk)), _mm_mul_ps(to, vk)));
+#else
+  h.value = h.from * (1.0f - k) + h.to * k;
+#endif
+}
+
+[[gnu::always_inline]] inline void TweenPool::Evaluate(HotTween& h, float p) const {
+  if (h.flags & kHotReverse) p = 1.0f - p;
+  Blend(h, (h.flags & kHotShaped) ? EaseShaped(h.ease, p, cold_[h.slot]) : Ease(h.ease, p, kDefaultShape, nullptr));
 }
 
 // --- the frame ---
 
+[[gnu::always_inline]] inline void TweenPool::RunUpdate(HotTween& h, ColdTween& c, const Color& colour) {
+  const uint32_t slot = h.slot;
+  const TweenUpdate u{h.value, colour, c.updateParam};
+  // Marked on its own record, not in pool state, so callbacks of different tweens do not chain
+  // through memory. An immediate update inside the callback nests: only the outer call clears it.
+  const bool nested = h.mode & kModeInUpdate;
+  h.mode |= kModeInUpdate;
+  if (updating_) {
+    // Inside the frame's update every removal waits for its end already.
+    Guarded(c, "TweenUpdate", [&] { updates_[slot](u); });
+  } else {
+    RunUpdateOutside(slot, u);
+  }
+  if (nested) return;
+  h.mode &= static_cast<uint8_t>(~kModeInUpdate);
+  if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] {
+    updates_[slot] = std::move(deferred_.update);
+    deferred_.updateSlot = -1;
+  }
+}
+
+[[gnu::always_inline]] inline void TweenPool::Apply(HotTween& h, ColdTween& c) {
+  if ((h.mode & kModeWrites) && !WriteTarget(h, c)) [[unlikely]] {
+    Kill(h.slot);  // the driven object is gone: nothing left to tween
+    return;
+  }
+  if (updates_[h.slot]) {
+    const Color colour = (h.mode & kModeColor) ? ColorOf(h, c) : Color{h.value.x, h.value.y, h.value.z, 1.0f};
+    RunUpdate(h, c, colour);
+  }
+}
+
+void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
+  CallbackScope scope(*this);
+  Guarded(cold_[slot], "TweenUpdate", [&] { updates_[slot](u); });
+}
+
+// One tween: the common case (running with a plain easing, inside its leg or crossing into the
+// next leg of an endless loop) without touching the cold record; everything else off the path.
+[[gnu::always_inline]] inline void TweenPool::UpdateOne(uint32_t i, const double deltas[4], int64_t frame) {
+  HotTween& h = hot_[i];
+  const uint8_t f = h.flags;
+  const double dt = deltas[h.mode & kModeClock];
+  if ((f & (kHotDead | kHotRunning | kHotFollow | kHotShaped)) != kHotRunning) {
+    if (!(f & kHotDead)) GeneralUpdate(i, dt, frame);
+    return;
+  }
+  double e = h.elapsed + dt;
+  uint8_t g = f;
+  if (e >= h.duration) [[unlikely]] {
+    if (!(f & kHotFreeLoop) || !(e < 2.0 * h.duration)) {
+      EndLegs(i, e);
+      return;
+    }
+    e -= h.duration;  // exact: e lies in [d, 2d)
+    if (++h.legsPending == 255) SyncLegs(h, cold_[h.slot]);
+    if (f & kHotPingPong) {
+      h.flags = g = f ^ kHotReverse;
+      h.invDuration = -h.invDuration;
+    }
+  }
+  h.elapsed = e;
+  // invDuration is negative on a leg that runs back: p = 1 - e / d there.
+  const float p = static_cast<float>(e) * h.invDuration + (h.invDuration < 0.0f ? 1.0f : 0.0f);
+  Blend(h, EaseInner(h.ease, p, kDefaultShape, nullptr));
+  if (g & kHotApply) Apply(h, cold_[h.slot]);
+}
+
+#if defined(__SSE2__)
+// Four neighbouring tweens at once when they agree: all running with the same plain easing and
+// clock, none at a leg end. Same operations as UpdateOne, so the same values. False leaves the
+// group to UpdateOne.
+[[gnu::always_inline]] inline bool TweenPool::UpdateFour(uint32_t i, const double deltas[4]) {
+  HotTween* h = &hot_[i];
+  constexpr uint8_t kMask = kHotDead | kHotRunning | kHotFollow | kHotShaped;
+  auto key = [](const HotTween& t) {
+    return static_cast<uint32_t>(t.flags & kMask) | static_cast<uint32_t>(t.ease) << 8 |
+           static_cast<uint32_t>(t.mode) << 16;
+  };
+  const uint32_t k0 = key(h[0]);
+  if ((k0 & 0xFF) != kHotRunning || key(h[1]) != k0 || key(h[2]) != k0 || key(h[3]) != k0) return false;
+  const __m128d dt = _mm_set1_pd(deltas[h[0].mode & kModeClock]);
+  const __m128d e01 = _mm_add_pd(_mm_set_pd(h[1].elapsed, h[0].elapsed), dt);
+  const __m128d e23 = _mm_add_pd(_mm_set_pd(h[3].elapsed, h[2].elapsed), dt);
+  const __m128d d01 = _mm_cvtps_pd(_mm_set_ps(0, 0, h[1].duration, h[0].duration));
+  const __m128d d23 = _mm_cvtps_pd(_mm_set_ps(0, 0, h[3].duration, h[2].duration));
+  if (_mm_movemask_pd(_mm_cmpge_pd(e01, d01)) | _mm_movemask_pd(_mm_cmpge_pd(e23, d23))) return false;
+  const __m128 inv = _mm_set_ps(h[3].invDuration, h[2].invDuration, h[1].invDuration, h[0].invDuration);
+  const __m128 back = _mm_and_ps(_mm_cmplt_ps(inv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(e01), _mm_cvtpd_ps(e23)), inv), back);
+  __m128 k;
+  if (!EaseFour(h[0].ease, p, k)) return false;
+  _mm_storel_pd(&h[0].elapsed, e01);
+  _mm_storeh_pd(&h[1].elapsed, e01);
+  _mm_storel_pd(&h[2].elapsed, e23);
+  _mm_storeh_pd(&h[3].elapsed, e23);
+  alignas(16) float ks[4];
+  _mm_store_ps(ks, k);
+  for (int j = 0; j < 4; ++j) Blend(h[j], ks[j]);
+  // Properties and callbacks after all four values: a callback may touch the others.
+  for (int j = 0; j < 4; ++j)
+    if ((h[j].flags & (kHotApply | kHotDead)) == kHotApply) Apply(h[j], cold_[h[j].slot]);
+  return true;
+}
+#endif
+
 void TweenPool::Update(const double deltas[4], int64_t frame) {
   updating_ = true;
   const uint32_t n = denseCount_;  // tweens started by callbacks wait for the next frame
-  for (uint32_t i = 0; i < n; ++i) {
-    HotTween& h = hot_[i];
-    const uint8_t f = h.flags;
-    if (f & kHotDead) continue;
-    const double dt = deltas[h.clock];
-    if ((f & (kHotRunning | kHotFollow)) != kHotRunning) {
-      SlowUpdate(i, dt, frame);
-      continue;
-    }
-    const double e = h.elapsed + dt;
-    if (e >= h.duration) {
-      EndLegs(i, e);
-      continue;
-    }
-    h.elapsed = e;
-    Evaluate(h, static_cast<float>(e) * h.invDuration);
-    if (f & kHotApply) Apply(h, cold_[h.slot]);
-  }
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4)
+    if (!UpdateFour(i, deltas))
+      for (uint32_t j = i; j < i + 4; ++j) UpdateOne(j, deltas, frame);
+#endif
+  for (; i < n; ++i) UpdateOne(i, deltas, frame);
   updating_ = false;
   FlushPending();
+}
+
+// Everything off the common path: waiting tweens, starts, follows, shaped easings and leg ends.
+void TweenPool::GeneralUpdate(uint32_t i, double dt, int64_t frame) {
+  HotTween& h = hot_[i];
+  if ((h.flags & (kHotRunning | kHotFollow)) != kHotRunning) {
+    SlowUpdate(i, dt, frame);
+    return;
+  }
+  Advance(i, dt);
 }
 
 void TweenPool::SlowUpdate(uint32_t i, double dt, int64_t frame) {
@@ -162,11 +310,11 @@ void TweenPool::SlowUpdate(uint32_t i, double dt, int64_t frame) {
   if (!(h.flags & kHotRunning)) {
     // Started during this frame: it began at this frame's time, so this frame's delta is not its.
     if (c.createdFrame == frame) dt = 0;
-    if (h.delay > 0) {
-      h.delay = static_cast<float>(h.delay - dt);
-      if (h.delay > 0) return;
-      dt = -static_cast<double>(h.delay);  // what is left of the frame after the wait
-      h.delay = 0;
+    if (c.delayLeft > 0) {
+      c.delayLeft = static_cast<float>(c.delayLeft - dt);
+      if (c.delayLeft > 0) return;
+      dt = -static_cast<double>(c.delayLeft);  // what is left of the frame after the wait
+      c.delayLeft = 0;
     }
     Begin(h, c);
     if (Dead(i)) return;
@@ -186,21 +334,14 @@ void TweenPool::Advance(uint32_t i, double dt) {
     return;
   }
   h.elapsed = e;
-  Evaluate(h, static_cast<float>(e) * h.invDuration);
+  Evaluate(h, ForwardProgress(h, e));
   if (h.flags & kHotApply) Apply(h, cold_[h.slot]);
-}
-
-void TweenPool::Evaluate(HotTween& h, float p) const {
-  if (h.flags & kHotReverse) p = 1.0f - p;
-  const ColdTween* c = (h.flags & kHotShaped) ? &cold_[h.slot] : nullptr;
-  const float k = Ease(h.ease, p, c ? c->shape : kDefaultShape, c ? &c->curve : nullptr);
-  // Weighted form: exactly `from` at 0 and exactly `to` at 1.
-  h.value = h.from * (1.0f - k) + h.to * k;
 }
 
 void TweenPool::EndLegs(uint32_t i, double e) {
   HotTween& h = hot_[i];
   ColdTween& c = cold_[h.slot];
+  SyncLegs(h, c);
   const double d = h.duration;
   // Whole legs crossed and the phase within the new one, computed from the time rather than
   // accumulated, so long loops keep their phase.
@@ -228,8 +369,7 @@ void TweenPool::EndLegs(uint32_t i, double e) {
       }
     }
     c.legsDone += left - 1;  // now at the end of the last leg
-    if (pingPong && (c.legsDone & 1)) h.flags |= kHotReverse;
-    else h.flags &= static_cast<uint8_t>(~kHotReverse);
+    SetBack(h, pingPong && (c.legsDone & 1));
     h.elapsed = d;
     Evaluate(h, 1.0f);
     if (h.flags & kHotApply) {
@@ -248,8 +388,7 @@ void TweenPool::EndLegs(uint32_t i, double e) {
     }
   }
   c.legsDone += legs;
-  if (pingPong && (c.legsDone & 1)) h.flags |= kHotReverse;
-  else h.flags &= static_cast<uint8_t>(~kHotReverse);
+  SetBack(h, pingPong && (c.legsDone & 1));
   h.elapsed = rem;
   Evaluate(h, d > 0 ? static_cast<float>(rem / d) : 0.0f);
   if (h.flags & kHotApply) Apply(h, c);
@@ -398,26 +537,10 @@ bool TweenPool::WriteTarget(HotTween& h, ColdTween& c) {
   return true;
 }
 
-void TweenPool::Apply(HotTween& h, ColdTween& c) {
-  if (WritesTarget(c.kind) && !WriteTarget(h, c)) {
-    Kill(h.slot);  // the driven object is gone: nothing left to tween
-    return;
-  }
-  if (c.onUpdate) RunUpdate(h, c);
-}
-
-void TweenPool::RunUpdate(HotTween& h, ColdTween& c) {
-  CallbackScope scope(*this);
-  const TweenUpdate u{h.value, ColorOf(h, c), c.updateParam};
-  c.executing |= kExecUpdate;
-  Guarded(c.owner, "TweenUpdate", [&] { c.onUpdate(u); });
-  Restore(c, kExecUpdate);
-}
-
 void TweenPool::RunStart(ColdTween& c) {
   CallbackScope scope(*this);
   c.executing |= kExecStart;
-  Guarded(c.owner, "TweenStart", [&] { c.onStart(); });
+  Guarded(c, "TweenStart", [&] { c.onStart(); });
   Restore(c, kExecStart);
 }
 
@@ -425,9 +548,9 @@ void TweenPool::RunComplete(ColdTween& c) {
   CallbackScope scope(*this);
   c.executing |= kExecComplete;
   if (c.onComplete) {
-    Guarded(c.owner, "TweenComplete", [&] { c.onComplete(); });
+    Guarded(c, "TweenComplete", [&] { c.onComplete(); });
   } else if (c.onCompleteObject) {
-    Guarded(c.owner, "TweenComplete", [&] { c.onCompleteObject(c.completeParam); });
+    Guarded(c, "TweenComplete", [&] { c.onCompleteObject(c.completeParam); });
   }
   Restore(c, kExecComplete);
 }
@@ -439,9 +562,6 @@ void TweenPool::Restore(ColdTween& c, uint8_t bit) {
   if (bit == kExecStart && deferred_.startSlot == slot) {
     c.onStart = std::move(deferred_.start);
     deferred_.startSlot = -1;
-  } else if (bit == kExecUpdate && deferred_.updateSlot == slot) {
-    c.onUpdate = std::move(deferred_.update);
-    deferred_.updateSlot = -1;
   } else if (bit == kExecComplete) {
     if (deferred_.completeSlot == slot) {
       c.onComplete = std::move(deferred_.complete);
@@ -549,13 +669,7 @@ void TweenPool::FollowStep(uint32_t i, double dt) {
       break;
     }
   }
-  if (c.onUpdate) {
-    CallbackScope scope(*this);
-    const TweenUpdate u{h.value, colour, c.updateParam};
-    c.executing |= kExecUpdate;
-    Guarded(c.owner, "TweenUpdate", [&] { c.onUpdate(u); });
-    Restore(c, kExecUpdate);
-  }
+  if (updates_[h.slot]) RunUpdate(h, c, colour);
 }
 
 // --- ending ---
@@ -580,7 +694,7 @@ void TweenPool::Release(uint32_t slot) {
   ColdTween& c = cold_[slot];
   // Callbacks are destroyed last: their captures' destructors may call back into the pool.
   TweenAction start = std::move(c.onStart);
-  TweenUpdateAction update = std::move(c.onUpdate);
+  TweenUpdateAction update = std::move(updates_[slot]);
   TweenAction complete = std::move(c.onComplete);
   TweenObjectAction completeObject = std::move(c.onCompleteObject);
   c.updateParam.reset();
@@ -642,7 +756,7 @@ void TweenPool::UpdateNow(uint32_t slot) {
   }
   if (c.kind == TweenKind::Follow || c.kind == TweenKind::DelayedCall) return;
   float p = 1.0f;
-  if (h.duration > 0 && h.elapsed < h.duration) p = static_cast<float>(h.elapsed) * h.invDuration;
+  if (h.duration > 0 && h.elapsed < h.duration) p = ForwardProgress(h, h.elapsed);
   Evaluate(h, p);
   Apply(h, c);
 }
@@ -655,7 +769,7 @@ void TweenPool::SkipToEnd(uint32_t slot) {
   const uint16_t counter = c.counter;
   if (c.loop == TweenLoop::PingPong) {
     // A ping-pong tween rests on its start value at the end of a cycle.
-    h.flags &= static_cast<uint8_t>(~kHotReverse);
+    SetBack(h, false);
     h.elapsed = 0;
   } else {
     h.elapsed = h.duration;
@@ -670,7 +784,8 @@ void TweenPool::SetDuration(uint32_t slot, float duration) {
   HotTween& h = Hot(slot);
   if (!(duration >= 0)) duration = 0;  // negative or NaN
   h.duration = duration;
-  h.invDuration = duration > 0 ? 1.0f / duration : 0.0f;
+  const float inv = duration > 0 ? 1.0f / duration : 0.0f;
+  h.invDuration = (h.flags & kHotReverse) ? -inv : inv;
 }
 
 void TweenPool::SetDelay(uint32_t slot, float delay) {
@@ -678,8 +793,8 @@ void TweenPool::SetDelay(uint32_t slot, float delay) {
   ColdTween& c = Cold(slot);
   if (!(delay >= 0)) delay = 0;
   if (!(h.flags & kHotRunning)) {
-    const float waited = c.delayTotal - h.delay;
-    h.delay = delay - waited;
+    const float waited = c.delayTotal - c.delayLeft;
+    c.delayLeft = delay - waited;
   }
   c.delayTotal = delay;
 }
@@ -692,13 +807,14 @@ void TweenPool::SetEase(uint32_t slot, TweenEase ease) {
 void TweenPool::SetLoop(uint32_t slot, TweenLoop loop, int count) {
   ColdTween& c = Cold(slot);
   HotTween& h = Hot(slot);
+  SyncLegs(h, c);
   c.loop = loop;
   if (loop == TweenLoop::Once) c.legLimit = c.legsDone + 1;
   else if (count <= 0) c.legLimit = -1;
   else if (loop == TweenLoop::Repeat) c.legLimit = c.legsDone + count;  // the current leg is the first
   else c.legLimit = (c.legsDone - (c.legsDone & 1)) + 2 * static_cast<int64_t>(count);  // from this cycle
-  if (loop == TweenLoop::PingPong && (c.legsDone & 1)) h.flags |= kHotReverse;
-  else h.flags &= static_cast<uint8_t>(~kHotReverse);
+  SetBack(h, loop == TweenLoop::PingPong && (c.legsDone & 1));
+  RefreshFlags(slot);
 }
 
 void TweenPool::SetElapsed(uint32_t slot, double elapsed) {
@@ -722,17 +838,13 @@ void TweenPool::SetOnStart(uint32_t slot, TweenAction action) {
 }
 
 void TweenPool::SetOnUpdate(uint32_t slot, TweenUpdateAction action) {
-  ColdTween& c = Cold(slot);
-  if (c.executing & kExecUpdate) {
+  if (UpdateRunning(slot)) {
     deferred_.update = std::move(action);
     deferred_.updateSlot = slot;
   } else {
-    c.onUpdate = std::move(action);
+    updates_[slot] = std::move(action);
   }
-  // A callback set while its old one runs still counts for the flags.
-  HotTween& h = Hot(slot);
-  if (c.onUpdate || deferred_.updateSlot == slot || WritesTarget(c.kind)) h.flags |= kHotApply;
-  else h.flags &= static_cast<uint8_t>(~kHotApply);
+  RefreshFlags(slot);  // a callback set while its old one runs still counts
 }
 
 void TweenPool::SetOnComplete(uint32_t slot, TweenAction action) {

@@ -8,6 +8,8 @@
 // callbacks, targets, paths, follow state) is a cold record indexed by slot and read only when a
 // tween starts, ends a leg, or drives something other than its own value.
 #include <any>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,18 +47,22 @@ enum class FollowMode : uint8_t { Damp, Linear, Spring, BounceOut };
 struct alignas(64) HotTween {
   double elapsed;     // time into the current leg (seconds or frames)
   float duration;     // of one leg
-  float invDuration;  // 0 for a zero-length leg
-  float delay;        // still to wait before the first leg
-  TweenEase ease;
-  uint8_t clock;  // TweenClock
-  uint8_t flags;
-  uint8_t spare;
+  float invDuration;  // 1 / duration, negated on a leg that runs back; 0 for a zero-length leg
+  // from, to and value each start on 16 bytes so the update blends them four lanes at a time; the
+  // fourth lane of from and to holds other fields and is masked off, value's is scratch.
   Vec3 from;
+  TweenEase ease;
+  uint8_t mode;  // TweenClock in bits 0-1, plus kMode* bits: what the update does besides the value
+  uint8_t flags;
+  uint8_t legsPending;  // legs ended on the fast path, not yet added to the cold legsDone
   Vec3 to;
-  Vec3 value;  // the last evaluated value
   uint32_t slot;
+  Vec3 value;  // the last evaluated value
+  float valuePad;
 };
 static_assert(sizeof(HotTween) == 64, "the hot record is one cache line");
+static_assert(offsetof(HotTween, from) == 16 && offsetof(HotTween, to) == 32 && offsetof(HotTween, value) == 48,
+              "from, to and value are blended as aligned four-float vectors");
 
 enum : uint8_t {
   kHotRunning = 1,  // the first leg has begun
@@ -65,6 +71,14 @@ enum : uint8_t {
   kHotApply = 8,    // drives a property or has an update callback: take the cold path after evaluating
   kHotShaped = 16,  // the easing reads its shape or curve from the cold record
   kHotFollow = 32,  // a follow tween: no easing, a smoothing step per update
+  kHotFreeLoop = 64,  // loops without end and runs nothing per leg: leg ends stay on the fast path
+  kHotPingPong = 128,
+};
+enum : uint8_t {
+  kModeClock = 3,    // TweenClock
+  kModeColor = 4,    // a colour tween: the update callback gets the interpolated colour
+  kModeWrites = 8,   // drives a property of a target object
+  kModeInUpdate = 16,  // its update callback is running: replacing it waits until it returns
 };
 
 struct ColdTween {
@@ -89,6 +103,7 @@ struct ColdTween {
   int64_t legLimit = 1;  // legs in all; -1 without end
   int64_t createdFrame = 0;
   float delayTotal = 0;
+  float delayLeft = 0;  // still to wait before the first leg
 
   ObjectId owner;
   ObjectId target;  // the driven object (a transform, or a channel's object)
@@ -110,8 +125,7 @@ struct ColdTween {
 
   PathData path;
 
-  TweenAction onStart;
-  TweenUpdateAction onUpdate;
+  TweenAction onStart;  // the update callback lives apart, next to the hot records (updates_)
   TweenAction onComplete;
   TweenObjectAction onCompleteObject;
   std::any updateParam;
@@ -165,11 +179,22 @@ class TweenPool {
   void SetLoop(uint32_t slot, TweenLoop loop, int count);
   void SetElapsed(uint32_t slot, double elapsed);
   void SetFrom(uint32_t slot, const Vec3& from);
+  void SetClock(uint32_t slot, TweenClock clock) {
+    HotTween& h = Hot(slot);
+    h.mode = static_cast<uint8_t>((h.mode & ~kModeClock) | static_cast<uint8_t>(clock));
+  }
+  TweenClock Clock(uint32_t slot) const { return static_cast<TweenClock>(Hot(slot).mode & kModeClock); }
   void SetOnStart(uint32_t slot, TweenAction action);
   void SetOnUpdate(uint32_t slot, TweenUpdateAction action);
   void SetOnComplete(uint32_t slot, TweenAction action);
   void SetOnCompleteObject(uint32_t slot, TweenObjectAction action);
   void RefreshFlags(uint32_t slot);
+  void SetCompleteOnRepeat(uint32_t slot, bool enable);
+  // The legs done so far, with those the fast path has not written back yet.
+  int64_t LegsDone(uint32_t slot) {
+    SyncLegs(Hot(slot), Cold(slot));
+    return Cold(slot).legsDone;
+  }
 
   // The hidden default object is never destroyed by destroy-on-complete.
   ObjectId defaultOwner;
@@ -185,10 +210,15 @@ class TweenPool {
   void EndLegs(uint32_t dense, double elapsed);
   void Evaluate(HotTween& h, float p) const;
   void SlowUpdate(uint32_t dense, double dt, int64_t frame);
+  void GeneralUpdate(uint32_t dense, double dt, int64_t frame);
+  void UpdateOne(uint32_t dense, const double deltas[4], int64_t frame);
+  bool UpdateFour(uint32_t dense, const double deltas[4]);
   void Apply(HotTween& h, ColdTween& c);
   bool WriteTarget(HotTween& h, ColdTween& c);  // false when the target is gone
   bool CaptureFrom(HotTween& h, ColdTween& c);  // false when the target is gone
-  void RunUpdate(HotTween& h, ColdTween& c);
+  void RunUpdate(HotTween& h, ColdTween& c, const Color& color);
+  void RunUpdateOutside(uint32_t slot, const TweenUpdate& u);
+  bool UpdateRunning(uint32_t slot) const { return Hot(slot).mode & kModeInUpdate; }
   void Restore(ColdTween& c, uint8_t bit);
   void FollowStep(uint32_t dense, double dt);
   void RunComplete(ColdTween& c);
@@ -198,10 +228,26 @@ class TweenPool {
   void FlushPending();
   Color ColorOf(const HotTween& h, const ColdTween& c) const;
   bool Dead(uint32_t dense) const { return hot_[dense].flags & kHotDead; }
+  // Direction of the current leg: the reverse flag and the sign of invDuration go together.
+  static void SetBack(HotTween& h, bool back) {
+    h.flags = back ? (h.flags | kHotReverse) : (h.flags & static_cast<uint8_t>(~kHotReverse));
+    h.invDuration = back ? -std::fabs(h.invDuration) : std::fabs(h.invDuration);
+  }
+  // Progress through the current leg as if it ran forward.
+  static float ForwardProgress(const HotTween& h, double elapsed) {
+    return static_cast<float>(elapsed) * std::fabs(h.invDuration);
+  }
+  static void SyncLegs(HotTween& h, ColdTween& c) {
+    c.legsDone += h.legsPending;
+    h.legsPending = 0;
+  }
 
   uint32_t capacity_;
   HotTween* hot_ = nullptr;  // capacity_ records, 64-byte aligned
   std::vector<ColdTween> cold_;
+  // Update callbacks by slot: read every frame by tweens that have one, so kept out of the cold
+  // records (64 bytes each instead of a cold record's several hundred).
+  std::vector<TweenUpdateAction> updates_;
   std::vector<uint32_t> freeRing_;  // FIFO of free slots: reuse spreads over the whole pool
   uint32_t freeHead_ = 0, freeCount_ = 0;
   uint32_t denseCount_ = 0;

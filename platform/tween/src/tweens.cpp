@@ -186,41 +186,40 @@ TweenLoop TweenDescr::loopType() const {
 int64_t TweenDescr::legsLeft() const {
   Live t = Lookup(id_);
   if (!t) return 0;
+  const int64_t done = t.pool().LegsDone(t.slot);
   const ColdTween& c = t.cold();
-  return c.legLimit < 0 ? -1 : c.legLimit - c.legsDone;
+  return c.legLimit < 0 ? -1 : c.legLimit - done;
 }
 int64_t TweenDescr::legsDone() const {
   Live t = Lookup(id_);
-  return t ? t.cold().legsDone : 0;
+  return t ? t.pool().LegsDone(t.slot) : 0;
 }
 
-TweenDescr TweenDescr::setIgnoreTimeScale(bool ignore) const {
-  if (Live t = Lookup(id_)) {
-    uint8_t& clock = t.hot().clock;
-    if (ignore) clock = static_cast<uint8_t>(TweenClock::Real);
-    else if (clock == static_cast<uint8_t>(TweenClock::Real)) clock = static_cast<uint8_t>(TweenClock::Scaled);
+namespace {
+// Switching one clock on makes the tween use it; switching it off goes back to game time.
+void SwitchClock(int32_t id, TweenClock clock, bool on) {
+  if (Live t = Lookup(id)) {
+    if (on) t.pool().SetClock(t.slot, clock);
+    else if (t.pool().Clock(t.slot) == clock) t.pool().SetClock(t.slot, TweenClock::Scaled);
   }
+}
+}  // namespace
+
+TweenDescr TweenDescr::setIgnoreTimeScale(bool ignore) const {
+  SwitchClock(id_, TweenClock::Real, ignore);
   return *this;
 }
 TweenDescr TweenDescr::setUseFrames(bool frames) const {
-  if (Live t = Lookup(id_)) {
-    uint8_t& clock = t.hot().clock;
-    if (frames) clock = static_cast<uint8_t>(TweenClock::Frames);
-    else if (clock == static_cast<uint8_t>(TweenClock::Frames)) clock = static_cast<uint8_t>(TweenClock::Scaled);
-  }
+  SwitchClock(id_, TweenClock::Frames, frames);
   return *this;
 }
 TweenDescr TweenDescr::setUseManualTime(bool manual) const {
-  if (Live t = Lookup(id_)) {
-    uint8_t& clock = t.hot().clock;
-    if (manual) clock = static_cast<uint8_t>(TweenClock::Manual);
-    else if (clock == static_cast<uint8_t>(TweenClock::Manual)) clock = static_cast<uint8_t>(TweenClock::Scaled);
-  }
+  SwitchClock(id_, TweenClock::Manual, manual);
   return *this;
 }
 TweenClock TweenDescr::clock() const {
   Live t = Lookup(id_);
-  return t ? static_cast<TweenClock>(t.hot().clock) : TweenClock::Scaled;
+  return t ? t.pool().Clock(t.slot) : TweenClock::Scaled;
 }
 
 TweenDescr TweenDescr::setDestroyOnComplete(bool destroy) const {
@@ -261,7 +260,7 @@ TweenDescr TweenDescr::setOnCompleteOnStart(bool enable) const {
   return *this;
 }
 TweenDescr TweenDescr::setOnCompleteOnRepeat(bool enable) const {
-  if (Live t = Lookup(id_)) t.cold().completeOnRepeat = enable;
+  if (Live t = Lookup(id_)) t.pool().SetCompleteOnRepeat(t.slot, enable);
   return *this;
 }
 

@@ -169,3 +169,36 @@ TEST_F(TweenEaseDriven, TweenUsesItsEaseAndCurve) {
   Frames(12);
   EXPECT_FALSE(curve.alive());
 }
+
+// The update handles four neighbouring tweens with the same easing at once; a tween must get the
+// same value, to the bit, as when it is updated on its own.
+TEST_F(TweenEaseDriven, GroupedAndSingleUpdatesAgreeExactly) {
+  const TweenEase eases[] = {TweenEase::Linear,   TweenEase::InQuad,   TweenEase::OutQuad,  TweenEase::InOutQuad,
+                             TweenEase::InCubic,  TweenEase::OutCubic, TweenEase::InOutCubic, TweenEase::InQuart,
+                             TweenEase::OutQuart, TweenEase::InOutQuart, TweenEase::InQuint, TweenEase::OutQuint,
+                             TweenEase::InOutQuint};
+  SceneObject* o = Obj();
+  for (TweenEase ease : eases) {
+    SCOPED_TRACE(static_cast<int>(ease));
+    Tweens::cancelAll();
+    // Four alike (one group), then the same four broken up by a fifth of another easing.
+    std::vector<TweenDescr> grouped, single;
+    for (int i = 0; i < 4; ++i)
+      grouped.push_back(Tweens::value(*o, Vec3{0.1f * i, -2, 5}, Vec3{3, 0.7f, -1}, 0.3f + 0.01f * i).setEase(ease)
+                            .setLoopPingPong(-1));
+    for (int i = 0; i < 4; ++i) {
+      if (i == 1) Tweens::value(*o, 0.0f, 1.0f, 1.0f).setEase(TweenEase::InSine);
+      single.push_back(Tweens::value(*o, Vec3{0.1f * i, -2, 5}, Vec3{3, 0.7f, -1}, 0.3f + 0.01f * i).setEase(ease)
+                           .setLoopPingPong(-1));
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+      Frames(1, 1.0 / 60);
+      for (int i = 0; i < 4; ++i) {
+        const Vec3 a = grouped[static_cast<size_t>(i)].value(), b = single[static_cast<size_t>(i)].value();
+        ASSERT_EQ(a.x, b.x) << "frame " << frame << " tween " << i;
+        ASSERT_EQ(a.y, b.y);
+        ASSERT_EQ(a.z, b.z);
+      }
+    }
+  }
+}

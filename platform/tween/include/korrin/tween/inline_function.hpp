@@ -50,13 +50,16 @@ class InlineFunction<R(Args...), Capacity> {
 
   explicit operator bool() const { return ops_ != nullptr; }
 
-  R operator()(Args... args) const { return ops_->invoke(Target(), std::forward<Args>(args)...); }
+  // One indirect call: the invoker sits beside the storage, and a callable on the heap is reached
+  // through the pointer kept in the buffer.
+  R operator()(Args... args) const { return invoke_(const_cast<unsigned char*>(buffer_), std::forward<Args>(args)...); }
 
   void reset() {
     if (ops_) {
       ops_->destroy(Target());
       if (!ops_->inlined) ::operator delete(heap_);
       ops_ = nullptr;
+      invoke_ = nullptr;
     }
   }
 
@@ -64,8 +67,8 @@ class InlineFunction<R(Args...), Capacity> {
   bool isInline() const { return ops_ && ops_->inlined; }
 
  private:
+  using Invoke = R (*)(void*, Args&&...);
   struct Ops {
-    R (*invoke)(void*, Args&&...);
     void (*destroy)(void*);
     void (*move)(void* from, void* to);  // inline storage only
     bool inlined;
@@ -78,7 +81,6 @@ class InlineFunction<R(Args...), Capacity> {
   template <class D>
   static const Ops* OpsFor() {
     static constexpr Ops ops{
-        [](void* p, Args&&... a) -> R { return (*static_cast<D*>(p))(std::forward<Args>(a)...); },
         [](void* p) { static_cast<D*>(p)->~D(); },
         [](void* from, void* to) {
           ::new (to) D(std::move(*static_cast<D*>(from)));
@@ -92,15 +94,20 @@ class InlineFunction<R(Args...), Capacity> {
   void Emplace(F&& f) {
     if constexpr (kFits<D>) {
       ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
+      invoke_ = [](void* buffer, Args&&... a) -> R { return (*static_cast<D*>(buffer))(std::forward<Args>(a)...); };
     } else {
       heap_ = ::operator new(sizeof(D));
       ::new (heap_) D(std::forward<F>(f));
+      invoke_ = [](void* buffer, Args&&... a) -> R {
+        return (**static_cast<D**>(buffer))(std::forward<Args>(a)...);
+      };
     }
     ops_ = OpsFor<D>();
   }
 
   void MoveFrom(InlineFunction& other) noexcept {
     ops_ = other.ops_;
+    invoke_ = other.invoke_;
     if (!ops_) return;
     if (ops_->inlined) {
       ops_->move(other.buffer_, buffer_);
@@ -108,11 +115,13 @@ class InlineFunction<R(Args...), Capacity> {
       heap_ = other.heap_;
     }
     other.ops_ = nullptr;
+    other.invoke_ = nullptr;
   }
 
   void* Target() const { return ops_->inlined ? const_cast<unsigned char*>(buffer_) : heap_; }
 
   const Ops* ops_ = nullptr;
+  Invoke invoke_ = nullptr;
   union {
     alignas(std::max_align_t) unsigned char buffer_[Capacity];
     void* heap_;
