@@ -201,6 +201,25 @@ class TweenExt {
                                             float friction = 2, float accelRate = 0.5f, float hitDamping = 0.9f);
 
   // ------------------------------------------------------------------------------------------
+  // Interface elements (positions and sizes in canvas units)
+
+  // The element's anchored position (and local z).
+  static korrin::TweenDescr TweenPos(korrin::RectTransform& t, korrin::Vec3 to, float time = 1.0f);
+  static korrin::TweenDescr TweenAngle(korrin::RectTransform& t, korrin::Vec3 to, float time = 1.0f);
+  // A turn of `add` degrees about the element's own `axis`.
+  static korrin::TweenDescr LeanRotateAroundLocal(korrin::RectTransform& t, korrin::Vec3 axis, float add,
+                                                  float time = 1.0f);
+  static korrin::TweenDescr TweenScale(korrin::RectTransform& t, korrin::Vec3 to, float time = 1.0f);
+  // The size delta (the size itself for pinned anchors).
+  static korrin::TweenDescr LeanSize(korrin::RectTransform& t, korrin::Vec2 to, float time = 1.0f);
+  // Alpha of the element's graphic (image or label).
+  static korrin::TweenDescr LeanAlpha(korrin::RectTransform& t, float to, float time = 1.0f);
+  static korrin::TweenDescr LeanAlpha(korrin::CanvasGroup& group, float to, float time = 1.0f);
+  // Alpha of the text label on the element / object.
+  static korrin::TweenDescr LeanAlphaText(korrin::RectTransform& t, float to, float time = 1.0f);
+  static korrin::TweenDescr TextAlpha(korrin::SceneObject& go, float to, float time = 0.3f);
+
+  // ------------------------------------------------------------------------------------------
   // Free value tweens: nothing is written; read the value in an update callback. A component
   // stands for its scene object, which owns the tween. Always 0.5 s; set another duration on the
   // descriptor. Colour tweens keep their progress in x and their alpha in y (see setFromAlpha).
