@@ -28,7 +28,11 @@ constexpr float kDuration = 1.0f;
 constexpr double kFrame = 0.016;
 constexpr int kFrameMs = 16;
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Heap bytes in use, large blocks (served by mmap) included.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 double Seconds(SteadyClock::time_point a, SteadyClock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 std::vector<float> Phases(int64_t n) {

@@ -566,7 +566,11 @@ bool Tweens::AddListenerAction(SceneObject& owner, int eventId, TweenListener li
   return TweenSystem::Get().AddListener(owner, eventId, std::move(listener));
 }
 void Tweens::dispatchEvent(int eventId, std::any data) {
-  if (TweenSystem* s = TweenSystem::Find()) s->Dispatch(eventId, std::move(data));
+  if (TweenSystem* s = TweenSystem::Find()) {
+    s->Dispatch(eventId, std::move(data));
+  } else if (eventId < 0 || eventId >= kEventCount) {
+    log::Warning("Tweens::dispatchEvent: event id %d is outside 0..%d; nothing delivered", eventId, kEventCount - 1);
+  }
 }
 int Tweens::listenerCount(int eventId) {
   TweenSystem* s = TweenSystem::Find();

@@ -1,5 +1,6 @@
 // Callbacks and what users of tween libraries most often find broken: cancelling from inside
 // callbacks, restarting from a completion, starting tweens during the update, the exact end value.
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -217,4 +218,32 @@ TEST_F(TweenCallbacks, UpdateReadsItsOwnDuration) {
   d.setDuration(0.5f);
   Frames(32);
   EXPECT_NEAR(sum, 1.0f, 1e-5);
+}
+
+// Callables too large for the inline buffer live on the heap and behave the same.
+TEST(TweenInlineFunction, InlineAndHeapCallablesMoveAndDestroy) {
+  struct Counted {
+    int* alive;
+    explicit Counted(int* a) : alive(a) { ++*alive; }
+    Counted(const Counted& o) noexcept : alive(o.alive) { ++*alive; }
+    ~Counted() { --*alive; }
+  };
+  int alive = 0;
+  {
+    Counted small(&alive);
+    std::array<char, 100> big{};
+    big[99] = 7;
+    InlineFunction<int(int)> a = [c = small](int x) { return x + *c.alive; };
+    InlineFunction<int(int)> b = [c = small, big](int x) { return x + big[99]; };
+    EXPECT_TRUE(a.isInline());
+    EXPECT_FALSE(b.isInline());
+    EXPECT_EQ(b(1), 8);
+    InlineFunction<int(int)> moved = std::move(b);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(moved(2), 9);
+    a = std::move(moved);
+    EXPECT_EQ(a(3), 10);
+    EXPECT_EQ(alive, 2);  // `small` and the one copy inside `a`
+  }
+  EXPECT_EQ(alive, 0);
 }
