@@ -15,6 +15,9 @@
 #ifdef HAVE_KORRIN_PKG_DEMO
 #include "korrin/packages/demo.hpp"
 #endif
+#ifdef HAVE_KORRIN_PLATFORM_AUDIO
+#include "korrin/audio/audio.hpp"
+#endif
 
 namespace korrin::app {
 namespace {
@@ -259,6 +262,11 @@ bool RunRenderDemo(Engine& engine, const Options& options, bool window) {
   else
 #endif
     engine.SetSceneList({{"Render Demo", BuildScene}});
+#ifdef HAVE_KORRIN_PLATFORM_AUDIO
+  // Real sound only in a window; headless runs keep the silent mixer.
+  if (window) AudioSystem::Get().OpenDevice();
+#endif
+  Time::SetTargetFrameRate(60);
   engine.LoadSceneNow(0);
   const double seconds = options.seconds > 0 ? options.seconds : (window ? -1 : 3.0);
   if (window)
