@@ -92,7 +92,6 @@ int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int6
   c.completeOnStart = false;
   c.completeOnRepeat = kind == TweenKind::DelayedCall;  // a delayed call's repeats are its calls
   c.destroyOnComplete = false;
-  c.updateParamSelf = false;
   c.sequenceNode = -1;
   c.legsDone = 0;
   c.legLimit = 1;
@@ -780,6 +779,13 @@ void TweenPool::SkipToEnd(uint32_t slot) {
 
 // --- options ---
 
+// One callback of each kind can wait to be installed at a time; a second one replaced from inside
+// its own run while the first still waits takes the place (the first replacement is lost).
+void TweenPool::ParkWarning(int64_t parkedSlot, uint32_t slot) {
+  if (parkedSlot >= 0 && parkedSlot != static_cast<int64_t>(slot))
+    log::Warning("Tweens: two tweens replaced a callback from inside it at once; the earlier replacement is lost");
+}
+
 void TweenPool::SetDuration(uint32_t slot, float duration) {
   HotTween& h = Hot(slot);
   if (!(duration >= 0)) duration = 0;  // negative or NaN
@@ -830,6 +836,7 @@ void TweenPool::SetFrom(uint32_t slot, const Vec3& from) {
 void TweenPool::SetOnStart(uint32_t slot, TweenAction action) {
   ColdTween& c = Cold(slot);
   if (c.executing & kExecStart) {
+    ParkWarning(deferred_.startSlot, slot);
     deferred_.start = std::move(action);
     deferred_.startSlot = slot;
     return;
@@ -839,6 +846,7 @@ void TweenPool::SetOnStart(uint32_t slot, TweenAction action) {
 
 void TweenPool::SetOnUpdate(uint32_t slot, TweenUpdateAction action) {
   if (UpdateRunning(slot)) {
+    ParkWarning(deferred_.updateSlot, slot);
     deferred_.update = std::move(action);
     deferred_.updateSlot = slot;
   } else {
@@ -850,6 +858,7 @@ void TweenPool::SetOnUpdate(uint32_t slot, TweenUpdateAction action) {
 void TweenPool::SetOnComplete(uint32_t slot, TweenAction action) {
   ColdTween& c = Cold(slot);
   if (c.executing & kExecComplete) {
+    ParkWarning(deferred_.completeSlot, slot);
     deferred_.complete = std::move(action);
     deferred_.completeSlot = slot;
     return;
@@ -860,6 +869,7 @@ void TweenPool::SetOnComplete(uint32_t slot, TweenAction action) {
 void TweenPool::SetOnCompleteObject(uint32_t slot, TweenObjectAction action) {
   ColdTween& c = Cold(slot);
   if (c.executing & kExecComplete) {
+    ParkWarning(deferred_.completeObjectSlot, slot);
     deferred_.completeObject = std::move(action);
     deferred_.completeObjectSlot = slot;
     return;

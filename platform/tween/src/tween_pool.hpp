@@ -96,7 +96,6 @@ struct ColdTween {
   bool completeOnStart = false;
   bool completeOnRepeat = false;
   bool destroyOnComplete = false;
-  bool updateParamSelf = false;
   int32_t sequenceNode = -1;  // node index when placed in a sequence
 
   int64_t legsDone = 0;
@@ -200,7 +199,7 @@ class TweenPool {
   ObjectId defaultOwner;
   const TweenChannel* colorChannel = nullptr;
 
-  enum : uint8_t { kExecStart = 1, kExecUpdate = 2, kExecComplete = 4 };
+  enum : uint8_t { kExecStart = 1, kExecComplete = 4 };
 
  private:
   struct CallbackScope;
@@ -220,6 +219,7 @@ class TweenPool {
   void RunUpdateOutside(uint32_t slot, const TweenUpdate& u);
   bool UpdateRunning(uint32_t slot) const { return Hot(slot).mode & kModeInUpdate; }
   void Restore(ColdTween& c, uint8_t bit);
+  static void ParkWarning(int64_t parkedSlot, uint32_t slot);
   void FollowStep(uint32_t dense, double dt);
   void RunComplete(ColdTween& c);
   void RunStart(ColdTween& c);
