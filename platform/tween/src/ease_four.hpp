@@ -40,6 +40,9 @@ inline __m128 Pow5(__m128 x) { return Mul(Mul(Mul(Mul(x, x), x), x), x); }
 inline __m128 OutQuint(__m128 a) { return OneMinus(Pow5(OneMinus(a))); }
 }  // namespace four
 
+// The easings with a four-lane form.
+inline bool EaseFourSupported(TweenEase ease) { return ease <= TweenEase::InOutQuint; }
+
 // Eased progress of four lanes sharing one easing; false for easings without a four-lane form.
 inline bool EaseFour(TweenEase ease, __m128 t, __m128& k) {
   using namespace four;

@@ -255,11 +255,32 @@ void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
   const uint32_t k0 = key(h[0]);
   if ((k0 & 0xFF) != kHotRunning || key(h[1]) != k0 || key(h[2]) != k0 || key(h[3]) != k0) return false;
   const __m128d dt = _mm_set1_pd(deltas[h[0].mode & kModeClock]);
-  const __m128d e01 = _mm_add_pd(_mm_set_pd(h[1].elapsed, h[0].elapsed), dt);
-  const __m128d e23 = _mm_add_pd(_mm_set_pd(h[3].elapsed, h[2].elapsed), dt);
+  __m128d e01 = _mm_add_pd(_mm_set_pd(h[1].elapsed, h[0].elapsed), dt);
+  __m128d e23 = _mm_add_pd(_mm_set_pd(h[3].elapsed, h[2].elapsed), dt);
   const __m128d d01 = _mm_cvtps_pd(_mm_set_ps(0, 0, h[1].duration, h[0].duration));
   const __m128d d23 = _mm_cvtps_pd(_mm_set_ps(0, 0, h[3].duration, h[2].duration));
-  if (_mm_movemask_pd(_mm_cmpge_pd(e01, d01)) | _mm_movemask_pd(_mm_cmpge_pd(e23, d23))) return false;
+  if (const int ends = _mm_movemask_pd(_mm_cmpge_pd(e01, d01)) | _mm_movemask_pd(_mm_cmpge_pd(e23, d23)) << 2)
+      [[unlikely]] {
+    // Lanes crossing into the next leg of an endless loop wrap here as UpdateOne would; any other
+    // leg end leaves the group to UpdateOne.
+    alignas(16) double e[4];
+    _mm_store_pd(e, e01);
+    _mm_store_pd(e + 2, e23);
+    for (int j = 0; j < 4; ++j)
+      if ((ends >> j & 1) && (!(h[j].flags & kHotFreeLoop) || !(e[j] < 2.0 * h[j].duration))) return false;
+    if (!EaseFourSupported(h[0].ease)) return false;
+    for (int j = 0; j < 4; ++j) {
+      if (!(ends >> j & 1)) continue;
+      e[j] -= h[j].duration;
+      if (++h[j].legsPending == 255) SyncLegs(h[j], cold_[h[j].slot]);
+      if (h[j].flags & kHotPingPong) {
+        h[j].flags ^= kHotReverse;
+        h[j].invDuration = -h[j].invDuration;
+      }
+    }
+    e01 = _mm_load_pd(e);
+    e23 = _mm_load_pd(e + 2);
+  }
   const __m128 inv = _mm_set_ps(h[3].invDuration, h[2].invDuration, h[1].invDuration, h[0].invDuration);
   const __m128 back = _mm_and_ps(_mm_cmplt_ps(inv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
   const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(e01), _mm_cvtpd_ps(e23)), inv), back);

@@ -20,16 +20,22 @@
 //
 // Time. Durations and delays are seconds of scaled game time unless the tween counts real time
 // (setIgnoreTimeScale), frames (setUseFrames: durations and delays are frame counts) or the manual
-// clock (setUseManualTime: advances only by Tweens::manualDeltaTime()). A tween does not advance in
-// the frame it was started in when that frame's update has already begun (it started at that
-// frame's time); started between frames, it gets the next frame's whole delta. Time within a leg is
-// kept in double precision and loop phases are computed from it, so endless loops do not drift.
+// clock (setUseManualTime: advances only by Tweens::manualDeltaTime()). A tween started during a
+// frame (in a component's update, a contact, a callback) began at that frame's time and does not
+// take that frame's delta; one started between frames takes the next frame's whole delta. Time
+// within a leg is kept in double precision and loop phases are computed from it, so endless loops
+// do not drift.
 //
 // Callbacks run inside the library's update, each under the engine's hook guard (an exception is
 // logged with the owner's name and the rest of the frame goes on). A callback may cancel any tween,
 // itself included, and start new ones; tweens started during the update take part from the next
 // frame. Once a tween has completed or been cancelled its handle is stale: setters do nothing and
 // getters return defaults.
+//
+// Cost. The update touches one 64-byte record per running tween (and its 64-byte update callback
+// when it has one) and allocates nothing. Starting, completing and cancelling allocate nothing
+// either, as long as callbacks fit the 48-byte inline buffer (a lambda capturing a few pointers)
+// and parameters fit std::any's small buffer (pointers, numbers, descriptors).
 #include <any>
 #include <concepts>
 #include <cstdint>
