@@ -214,7 +214,7 @@ void Engine::Register(SceneObject* o, Scene* scene, Transform* parent) {
   }
 }
 
-SceneObject* Engine::CreateObject(std::string name, std::unique_ptr<Transform> transform) {
+SceneObject* Engine::NewObject(std::string name, std::unique_ptr<Transform> transform, Scene* scene, Transform* parent) {
   if (!transform) {
     transform = std::make_unique<Transform>();
     detail::SetCloner(*transform, &detail::CloneComponent<Transform>);
@@ -223,34 +223,23 @@ SceneObject* Engine::CreateObject(std::string name, std::unique_ptr<Transform> t
   SceneObject* raw = o.get();
   raw->storeIndex_ = static_cast<int32_t>(objects_.size());
   objects_.push_back(std::move(o));
-  Register(raw, activeScene_.get(), nullptr);
-  raw->activeInHierarchy_ = raw->activeSelf_;
+  Register(raw, scene, parent);
+  raw->transform_->MarkDirty();
+  const bool parentActive = parent ? parent->sceneObject().activeInHierarchy_ : !scene->isTemplateStore();
+  raw->activeInHierarchy_ = parentActive && raw->activeSelf_;
   return raw;
+}
+
+SceneObject* Engine::CreateObject(std::string name, std::unique_ptr<Transform> transform) {
+  return NewObject(std::move(name), std::move(transform), activeScene_.get(), nullptr);
 }
 
 SceneObject* Engine::CreateChild(Transform& parent, std::string name, std::unique_ptr<Transform> transform) {
-  if (!transform) {
-    transform = std::make_unique<Transform>();
-    detail::SetCloner(*transform, &detail::CloneComponent<Transform>);
-  }
-  auto o = std::make_unique<SceneObject>(SceneObject::Key{}, std::move(name), std::move(transform));
-  SceneObject* raw = o.get();
-  raw->storeIndex_ = static_cast<int32_t>(objects_.size());
-  objects_.push_back(std::move(o));
-  Register(raw, parent.sceneObject().scene_, &parent);
-  raw->transform_->MarkDirty();
-  raw->activeInHierarchy_ = parent.sceneObject().activeInHierarchy_ && raw->activeSelf_;
-  return raw;
+  return NewObject(std::move(name), std::move(transform), parent.sceneObject().scene_, &parent);
 }
 
 SceneObject* Engine::CreateTemplate(std::string name) {
-  auto o = std::make_unique<SceneObject>(SceneObject::Key{}, std::move(name), std::make_unique<Transform>());
-  detail::SetCloner(*o->transform_, &detail::CloneComponent<Transform>);
-  SceneObject* raw = o.get();
-  raw->storeIndex_ = static_cast<int32_t>(objects_.size());
-  objects_.push_back(std::move(o));
-  Register(raw, templates_.get(), nullptr);
-  return raw;
+  return NewObject(std::move(name), nullptr, templates_.get(), nullptr);
 }
 
 void Engine::AddToTickLists(Component& c) {
@@ -571,14 +560,14 @@ SceneObject* Engine::CopyHierarchy(const SceneObject& original, Scene* scene, Tr
   return o;
 }
 
-SceneObject* Engine::Instantiate(const SceneObject& original, Transform* parent, bool worldPositionStays) {
-  detail::RemapTable table;
-  ReserveIds(original, table);
-  Scene* scene = parent ? parent->sceneObject().scene_ : activeScene_.get();
+SceneObject* Engine::CopyInto(const SceneObject& original, Transform* parent) {
   if (parent && parent->sceneObject().isTemplate()) {
     log::Error("Instantiate: cannot place a copy under the template '%s'", parent->sceneObject().name().c_str());
     return nullptr;
   }
+  detail::RemapTable table;
+  ReserveIds(original, table);
+  Scene* scene = parent ? parent->sceneObject().scene_ : activeScene_.get();
   SceneObject* copy;
   {
     detail::RemapScope scope(table);
@@ -586,45 +575,30 @@ SceneObject* Engine::Instantiate(const SceneObject& original, Transform* parent,
   }
   for (auto& [from, to] : table.map) detail::ReleaseReservedId(to);  // ids no copy took
   if (parent) {
-    Vec3 wp = original.transform().position();
-    Quat wr = original.transform().rotation();
     copy->transform_->parent_ = parent;
     parent->children_.push_back(copy->transform_);
-    if (worldPositionStays) {
-      copy->transform_->localPosition_ = parent->InverseTransformPoint(wp);
-      copy->transform_->localRotation_ = (parent->rotation().Inverse() * wr).Normalized();
-    }
   } else {
     scene->roots_.push_back(copy);
   }
   copy->transform_->MarkDirty();
+  return copy;
+}
+
+SceneObject* Engine::Instantiate(const SceneObject& original, Transform* parent, bool worldPositionStays) {
+  const Vec3 wp = original.transform().position();
+  const Quat wr = original.transform().rotation();
+  SceneObject* copy = CopyInto(original, parent);
+  if (!copy) return nullptr;
+  if (parent && worldPositionStays) copy->transform_->SetPositionAndRotation(wp, wr);
   RefreshActive(*copy, parent ? parent->sceneObject().activeInHierarchy_ : true);
   return copy;
 }
 
+// Placed before the copy's hooks run, so OnCreate sees its final pose.
 SceneObject* Engine::Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                                  Transform* parent) {
-  SceneObject* copy = nullptr;
-  // Place before the copy's hooks run, so OnCreate sees its final pose.
-  detail::RemapTable table;
-  ReserveIds(original, table);
-  Scene* scene = parent ? parent->sceneObject().scene_ : activeScene_.get();
-  if (parent && parent->sceneObject().isTemplate()) {
-    log::Error("Instantiate: cannot place a copy under the template '%s'", parent->sceneObject().name().c_str());
-    return nullptr;
-  }
-  {
-    detail::RemapScope scope(table);
-    copy = CopyHierarchy(original, scene, nullptr);
-  }
-  for (auto& [from, to] : table.map) detail::ReleaseReservedId(to);
-  if (parent) {
-    copy->transform_->parent_ = parent;
-    parent->children_.push_back(copy->transform_);
-  } else {
-    scene->roots_.push_back(copy);
-  }
-  copy->transform_->MarkDirty();
+  SceneObject* copy = CopyInto(original, parent);
+  if (!copy) return nullptr;
   copy->transform_->SetPositionAndRotation(position, rotation);
   RefreshActive(*copy, parent ? parent->sceneObject().activeInHierarchy_ : true);
   return copy;

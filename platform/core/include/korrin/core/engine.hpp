@@ -183,6 +183,8 @@ class Engine {
   void DestroyHierarchyHooks(SceneObject& o);
   void FreeHierarchy(SceneObject& o);
   SceneObject* CopyHierarchy(const SceneObject& original, Scene* scene, Transform* parent);
+  SceneObject* CopyInto(const SceneObject& original, Transform* parent);
+  SceneObject* NewObject(std::string name, std::unique_ptr<Transform> transform, Scene* scene, Transform* parent);
   void ActivateHierarchy(SceneObject& o);
   void CompactTickLists();
   void AddToTickLists(Component& c);
