@@ -52,7 +52,7 @@ struct TweenPool::CallbackScope {
   TweenPool& pool;
 };
 
-TweenPool::TweenPool(uint32_t capacity) : capacity_(std::max<uint32_t>(capacity, 1)) {
+TweenPool::TweenPool(uint32_t capacity, uint32_t pathCapacity) : capacity_(std::max<uint32_t>(capacity, 1)) {
   hot_ = static_cast<HotTween*>(::operator new(sizeof(HotTween) * capacity_, std::align_val_t{alignof(HotTween)}));
   cold_.resize(capacity_);
   updates_.resize(capacity_);
@@ -61,6 +61,24 @@ TweenPool::TweenPool(uint32_t capacity) : capacity_(std::max<uint32_t>(capacity,
   freeCount_ = capacity_;
   pending_.reserve(capacity_);
   ownerFilter_.assign(kFilterSize, 0);
+  paths_.resize(pathCapacity);
+  freePaths_.reserve(pathCapacity);
+  for (uint32_t i = pathCapacity; i-- > 0;) freePaths_.push_back(static_cast<int32_t>(i));
+}
+
+PathData* TweenPool::AcquirePath(uint32_t slot) {
+  if (freePaths_.empty()) {
+    if (!warnedPaths_) {
+      warnedPaths_ = true;
+      log::Error("Tweens: all %zu path entries are in use; the path move is refused (raise TweenSettings::pathCapacity)",
+                 paths_.size());
+    }
+    return nullptr;
+  }
+  const int32_t index = freePaths_.back();
+  freePaths_.pop_back();
+  cold_[slot].path = index;
+  return &paths_[static_cast<size_t>(index)];
 }
 
 TweenPool::~TweenPool() {
@@ -107,6 +125,7 @@ int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int6
   c.followTarget = {};
   c.velocity = Vec3::zero();
   c.velocityW = 0;
+  c.path = -1;
 
   const uint32_t d = denseCount_++;
   c.dense = static_cast<int32_t>(d);
@@ -550,8 +569,8 @@ bool TweenPool::WriteTarget(HotTween& h, ColdTween& c) {
     }
     case TweenKind::RotateAround: t.SetRotation(Quat::AngleAxis(v.x, c.axisVector) * c.startRotation); break;
     case TweenKind::RotateAroundLocal: t.SetLocalRotation(c.startRotation * Quat::AngleAxis(v.x, c.axisVector)); break;
-    case TweenKind::Path: t.SetPosition(c.path.PointAt(v.x)); break;
-    case TweenKind::PathLocal: t.SetLocalPosition(c.path.PointAt(v.x)); break;
+    case TweenKind::Path: t.SetPosition(paths_[static_cast<size_t>(c.path)].PointAt(v.x)); break;
+    case TweenKind::PathLocal: t.SetLocalPosition(paths_[static_cast<size_t>(c.path)].PointAt(v.x)); break;
     default: break;
   }
   return true;
@@ -719,7 +738,11 @@ void TweenPool::Release(uint32_t slot) {
   TweenObjectAction completeObject = std::move(c.onCompleteObject);
   c.updateParam.reset();
   c.completeParam.reset();
-  c.path.Clear();
+  if (c.path >= 0) {
+    paths_[static_cast<size_t>(c.path)].Clear();  // keeps its storage for the next path move
+    freePaths_.push_back(c.path);
+    c.path = -1;
+  }
   c.curve = EaseCurve();
 
   const uint32_t d = static_cast<uint32_t>(c.dense);

@@ -122,7 +122,7 @@ struct ColdTween {
   float velocityW = 0;
   float smoothTime = 0, maxSpeed = -1, friction = 2, accelRate = 0.5f, hitDamping = 0.9f, moveSpeed = 0;
 
-  PathData path;
+  int32_t path = -1;  // entry of the pool's path store (path moves)
 
   TweenAction onStart;  // the update callback lives apart, next to the hot records (updates_)
   TweenAction onComplete;
@@ -133,7 +133,8 @@ struct ColdTween {
 
 class TweenPool {
  public:
-  explicit TweenPool(uint32_t capacity);
+  // `pathCapacity`: path moves that can run at once (their points live in a shared store).
+  explicit TweenPool(uint32_t capacity, uint32_t pathCapacity = 64);
   TweenPool(const TweenPool&) = delete;
   TweenPool& operator=(const TweenPool&) = delete;
   ~TweenPool();
@@ -188,6 +189,9 @@ class TweenPool {
   void SetOnComplete(uint32_t slot, TweenAction action);
   void SetOnCompleteObject(uint32_t slot, TweenObjectAction action);
   void RefreshFlags(uint32_t slot);
+  // A path entry for the tween in `slot` (kept until the tween ends), or null when all are in use
+  // (logged once). Entries are reused last-in first-out, so their storage is warm.
+  PathData* AcquirePath(uint32_t slot);
   void SetCompleteOnRepeat(uint32_t slot, bool enable);
   // The legs done so far, with those the fast path has not written back yet.
   int64_t LegsDone(uint32_t slot) {
@@ -245,6 +249,9 @@ class TweenPool {
   uint32_t capacity_;
   HotTween* hot_ = nullptr;  // capacity_ records, 64-byte aligned
   std::vector<ColdTween> cold_;
+  std::vector<PathData> paths_;
+  std::vector<int32_t> freePaths_;
+  bool warnedPaths_ = false;
   // Update callbacks by slot: read every frame by tweens that have one, so kept out of the cold
   // records (64 bytes each instead of a cold record's several hundred).
   std::vector<TweenUpdateAction> updates_;

@@ -29,6 +29,10 @@ TweenSettings Checked(TweenSettings s) {
     log::Error("TweenSettings.capacity %d exceeds the 16-bit slot field of tween ids; using 65535", s.capacity);
     s.capacity = 65535;
   }
+  if (s.pathCapacity < 1) {
+    log::Error("TweenSettings.pathCapacity %d is below 1; using 1", s.pathCapacity);
+    s.pathCapacity = 1;
+  }
   if (s.capacity + s.sequenceCapacity > 65536) {
     const int fit = 65536 - s.capacity;
     log::Error("TweenSettings.sequenceCapacity %d does not fit above capacity %d in 16-bit ids; using %d",
@@ -41,7 +45,8 @@ TweenSettings Checked(TweenSettings s) {
 
 TweenSystem::TweenSystem(const TweenSettings& settings)
     : settings_(Checked(settings)),
-      pool_(std::make_unique<TweenPool>(static_cast<uint32_t>(settings_.capacity))),
+      pool_(std::make_unique<TweenPool>(static_cast<uint32_t>(settings_.capacity),
+                                        static_cast<uint32_t>(settings_.pathCapacity))),
       nodes_(static_cast<size_t>(settings_.sequenceCapacity)) {
   ++gEpoch;
 }
@@ -77,14 +82,16 @@ TweenSystem& TweenSystem::Get() {
 
 bool TweenSystem::Reconfigure(const TweenSettings& wanted) {
   TweenSettings s = Checked(wanted);
-  if (s.capacity == settings_.capacity && s.sequenceCapacity == settings_.sequenceCapacity) return true;
+  if (s.capacity == settings_.capacity && s.sequenceCapacity == settings_.sequenceCapacity &&
+      s.pathCapacity == settings_.pathCapacity)
+    return true;
   if (!pool_->empty() || AnySequenceLive()) {
-    log::Warning("Tweens::init: tweens or sequences are running; capacity stays %d tweens and %d sequence nodes",
-                 settings_.capacity, settings_.sequenceCapacity);
+    log::Warning("Tweens::init: tweens or sequences are running; capacity stays %d tweens, %d sequence nodes and %d paths",
+                 settings_.capacity, settings_.sequenceCapacity, settings_.pathCapacity);
     return false;
   }
   settings_ = s;
-  pool_ = std::make_unique<TweenPool>(static_cast<uint32_t>(s.capacity));
+  pool_ = std::make_unique<TweenPool>(static_cast<uint32_t>(s.capacity), static_cast<uint32_t>(s.pathCapacity));
   pool_->defaultOwner = defaultObject_;
   nodes_.assign(static_cast<size_t>(s.sequenceCapacity), SequenceNode{});
   nodeCursor_ = 0;

@@ -71,9 +71,12 @@ TweenDescr StartPath(TweenKind kind, Transform& tf, float time, const char* who,
   Started t = Begin(kind, tf.sceneObject(), tf.id(), time);
   if (!t) return {};
   ColdTween& c = t.cold();
-  bool ok = true;
-  if (data) c.path = *data;  // reuses the slot's storage
-  else ok = spline ? c.path.BuildSpline(*points, who) : c.path.BuildBezier(*points, who);
+  detail::PathData* path = t.system->pool().AcquirePath(t.slot);
+  bool ok = path != nullptr;
+  if (ok) {
+    if (data) *path = *data;  // copies into the entry's warm storage
+    else ok = spline ? path->BuildSpline(*points, who) : path->BuildBezier(*points, who);
+  }
   if (!ok) {
     t.system->pool().Kill(t.slot);
     return {};

@@ -36,6 +36,8 @@ class TweenAllocations : public korrin_test::EngineTest {
         case 4: {
           TweenDescr t = Tweens::rotateAroundLocal(o.transform(), {0, 1, 0}, 90, 0.2f).setDelay(0.05f);
           t.cancel();
+          static const Vec3 points[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}};
+          Tweens::moveSplineLocal(o.transform(), points, 0.15f);
           break;
         }
       }
@@ -48,7 +50,7 @@ class TweenAllocations : public korrin_test::EngineTest {
 };
 
 TEST_F(TweenAllocations, WarmPoolAllocatesNothing) {
-  Tweens::init({.capacity = 4096, .sequenceCapacity = 256});
+  Tweens::init({.capacity = 4096, .sequenceCapacity = 256, .pathCapacity = 256});
   for (int i = 0; i < 100; ++i) objects.push_back(SceneObject::Create("o"));
   int events = 0;
   Tweens::addListener(*objects[0], 3, [&](const TweenEvent&) { ++events; });

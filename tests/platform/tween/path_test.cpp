@@ -107,3 +107,20 @@ TEST_F(TweenPaths, TooFewPointsAreRefused) {
   EXPECT_EQ(capture.Count(LogLevel::Error, "has no segments"), 1);
   EXPECT_EQ(Tweens::tweensRunning(), 0);
 }
+
+TEST_F(TweenPaths, PathEntriesRunOutAndComeBack) {
+  Tweens::init({.capacity = 16, .sequenceCapacity = 4, .pathCapacity = 2});
+  LogCapture capture;
+  const std::vector<Vec3> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  Transform& a = Tf("a");
+  EXPECT_TRUE(Tweens::moveSpline(a, pts, 0.25f).alive());
+  EXPECT_TRUE(Tweens::moveSpline(Tf("b"), pts, 0.25f).alive());
+  EXPECT_FALSE(Tweens::moveSpline(Tf("c"), pts, 0.25f).alive());
+  EXPECT_EQ(capture.Count(LogLevel::Error, "path entries are in use"), 1);
+  EXPECT_EQ(Tweens::tweensRunning(), 2);  // the refused move holds no slot
+  Frames(16);
+  TweenDescr again = Tweens::moveSpline(a, pts, 0.25f);
+  EXPECT_TRUE(again.alive());
+  Frames(16);
+  ExpectVec(a.position(), {1, 1, 0}, 0);
+}

@@ -85,6 +85,9 @@ struct TweenSettings {
   // Nodes for chained sequences. capacity + sequenceCapacity must not exceed 65536, the range of the
   // 16-bit slot field of an id.
   int sequenceCapacity = 512;
+  // Path moves (Bézier and spline) running at once; their points live in a shared store whose
+  // entries keep their storage, so restarting path moves does not allocate once warm.
+  int pathCapacity = 64;
 };
 
 // Handed to update callbacks. `value` is the tweened vector (x alone for float tweens, x and y for
