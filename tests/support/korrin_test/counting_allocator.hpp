@@ -1,13 +1,15 @@
 #pragma once
-// Replaces the global allocator of the program that includes it (include from exactly one .cpp) and
-// counts allocations, so tests and benchmarks can show that steady-state frames allocate nothing.
+// Replaces the global allocator of the program that includes it (include from exactly one .cpp,
+// ideally a file of its own so no new-expression is inlined against these definitions) and counts
+// allocations, so tests and benchmarks can show that steady-state frames allocate nothing.
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace korrin_test {
 inline std::atomic<long> gAllocationCount{0};
-inline long AllocationCount() { return gAllocationCount.load(std::memory_order_relaxed); }
+// Heap allocations made by the program so far. Declare it elsewhere as `long AllocationCount();`.
+long AllocationCount() { return gAllocationCount.load(std::memory_order_relaxed); }
 }  // namespace korrin_test
 
 [[gnu::noinline]] void* operator new(std::size_t n) {

@@ -1,22 +1,4 @@
+// Counts heap allocations of this test program (the global allocator is replaced here).
 #include "alloc_counter.hpp"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Kept in a file of its own so that no new-expression is inlined against these definitions.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-namespace korrin_test {
-long AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
-}  // namespace korrin_test
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "korrin_test/counting_allocator.hpp"
