@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "gl.hpp"
 #include "korrin/core/log.hpp"
@@ -95,10 +96,14 @@ void Shader::Build(int variant) const {
   const uint32_t ctx = gl::CurrentContext();
   if (v.failed && v.failedContext == ctx) return;
   std::string error;
-  std::string fragment = fragment_;
-  if (variant & 1) fragment = WithDefine(fragment, "KORRIN_NO_MAIN_TEXTURE");
-  if (variant & 2) fragment = WithDefine(fragment, "KORRIN_GRADE");
-  GLuint p = gl::BuildProgram(vertex_, fragment, error);
+  // Both stages see the variant's defines, so work that is exact per vertex can move there.
+  std::string vertex = vertex_, fragment = fragment_;
+  for (const auto& [bit, define] : {std::pair{1, "KORRIN_NO_MAIN_TEXTURE"}, std::pair{2, "KORRIN_GRADE"}}) {
+    if (!(variant & bit)) continue;
+    vertex = WithDefine(vertex, define);
+    fragment = WithDefine(fragment, define);
+  }
+  GLuint p = gl::BuildProgram(vertex, fragment, error);
   if (!p) {
     v.failed = true;
     v.failedContext = ctx;

@@ -18,22 +18,35 @@ layout(location = 4) in mat4 i_Model;
 layout(location = 8) in vec4 i_Color0;
 layout(location = 9) in vec4 i_Color1;
 uniform mat4 u_ViewProj;
+uniform vec4 _BaseMap_ST;
 out vec3 v_WorldPos;
 out vec3 v_Normal;
 out vec2 v_UV;
+out vec2 v_MainUV;
 out vec4 v_Color;
 out vec4 v_Color1;
+// v_Shade: the colour the texture-less variants draw, already lit and graded. Grading is affine
+// and interpolation a weighted mean, so grading per vertex gives the same pixels as per
+// fragment; what stays per fragment on a software rasteriser is only what varies inside a
+// triangle.
+out vec4 v_Shade;
+#ifdef KORRIN_GRADE
+uniform mat4 u_Grade;
+vec3 Grade(vec3 c) { return (u_Grade * vec4(c, 1.0)).rgb; }
+#else
+vec3 Grade(vec3 c) { return c; }
+#endif
 #ifdef KORRIN_VERTEX_LIGHT
 uniform vec3 u_LightDir;
 uniform vec4 u_LightColor;
 uniform vec4 u_Ambient;
-out vec3 v_Light;
 #endif
 void main() {
   vec4 wp = i_Model * vec4(a_Position, 1.0);
   v_WorldPos = wp.xyz;
   v_Normal = normalize(transpose(inverse(mat3(i_Model))) * a_Normal);
   v_UV = a_UV;
+  v_MainUV = a_UV * _BaseMap_ST.xy + _BaseMap_ST.zw;
   v_Color = a_Color * i_Color0;
   v_Color1 = i_Color1;
 #ifdef KORRIN_VERTEX_LIGHT
@@ -41,7 +54,14 @@ void main() {
   // built-in curved meshes, and far cheaper per pixel on a software rasteriser.
   float ndl = dot(v_Normal, -u_LightDir);
   float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
-  v_Light = u_Ambient.rgb + u_LightColor.rgb * diffuse;
+  vec3 light = u_Ambient.rgb + u_LightColor.rgb * diffuse;
+#ifdef KORRIN_NO_MAIN_TEXTURE
+  v_Shade = vec4(Grade(v_Color.rgb * light + v_Color1.rgb), v_Color.a);
+#else
+  v_Shade = vec4(v_Color.rgb * light, v_Color.a);  // times the texture, plus emission, per fragment
+#endif
+#else
+  v_Shade = vec4(Grade(v_Color.rgb), v_Color.a);
 #endif
   gl_Position = u_ViewProj * wp;
 }
@@ -51,10 +71,13 @@ const char* const kFragmentHeader = R"(#version 330 core
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec2 v_UV;
+in vec2 v_MainUV;  // v_UV through the main texture's scale and offset
 in vec4 v_Color;
 in vec4 v_Color1;
+in vec4 v_Shade;   // see the vertex stage
 out vec4 o_Color;
-// Colour grading of the post-processing volumes, in the variant used while one grades.
+// Colour grading of the post-processing volumes, in the variant used while one grades (the
+// texture-less variants get their colour graded per vertex, in v_Shade).
 #ifdef KORRIN_GRADE
 uniform mat4 u_Grade;
 vec3 Grade(vec3 c) { return (u_Grade * vec4(c, 1.0)).rgb; }
@@ -65,42 +88,39 @@ vec3 Grade(vec3 c) { return c; }
 
 const char* const kLitFragment = R"(
 uniform sampler2D _BaseMap;
-uniform vec4 _BaseMap_ST;
-in vec3 v_Light;
 void main() {
 #ifdef KORRIN_NO_MAIN_TEXTURE
-  vec4 base = v_Color;
+  o_Color = v_Shade;
 #else
-  vec4 base = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+  vec4 t = texture(_BaseMap, v_MainUV);
+  o_Color = vec4(Grade(t.rgb * v_Shade.rgb + v_Color1.rgb), t.a * v_Shade.a);
 #endif
-  o_Color = vec4(Grade(base.rgb * v_Light + v_Color1.rgb), base.a);
 }
 )";
 
 const char* const kUnlitFragment = R"(
 uniform sampler2D _BaseMap;
-uniform vec4 _BaseMap_ST;
 void main() {
 #ifdef KORRIN_NO_MAIN_TEXTURE
-  o_Color = v_Color;
+  o_Color = v_Shade;
 #else
-  o_Color = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+  vec4 c = texture(_BaseMap, v_MainUV) * v_Color;
+  o_Color = vec4(Grade(c.rgb), c.a);
 #endif
-  o_Color.rgb = Grade(o_Color.rgb);
 }
 )";
 
 const char* const kSpriteFragment = R"(
 uniform sampler2D _BaseMap;
-uniform vec4 _BaseMap_ST;
 void main() {
 #ifdef KORRIN_NO_MAIN_TEXTURE
-  vec4 c = v_Color;
+  vec4 c = v_Shade;
 #else
-  vec4 c = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+  vec4 c = texture(_BaseMap, v_MainUV) * v_Color;
+  c.rgb = Grade(c.rgb);
 #endif
   if (c.a <= 0.002) discard;
-  o_Color = vec4(Grade(c.rgb), c.a);
+  o_Color = c;
 }
 )";
 
@@ -108,16 +128,16 @@ void main() {
 // sampling one on software GL).
 const char* const kParticleFragment = R"(
 uniform sampler2D _BaseMap;
-uniform vec4 _BaseMap_ST;
 void main() {
 #ifdef KORRIN_NO_MAIN_TEXTURE
   float d = clamp(1.0 - length(v_UV * 2.0 - 1.0), 0.0, 1.0);
-  vec4 c = vec4(v_Color.rgb, v_Color.a * d * d * (3.0 - 2.0 * d));
+  vec4 c = vec4(v_Shade.rgb, v_Shade.a * d * d * (3.0 - 2.0 * d));
 #else
-  vec4 c = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw) * v_Color;
+  vec4 c = texture(_BaseMap, v_MainUV) * v_Color;
+  c.rgb = Grade(c.rgb);
 #endif
   if (c.a <= 0.002) discard;
-  o_Color = vec4(Grade(c.rgb), c.a);
+  o_Color = c;
 }
 )";
 
@@ -127,7 +147,7 @@ uniform float _DashLength;
 uniform float _GapLength;
 uniform float _DashOffset;
 void main() {
-  vec4 c = v_Color;
+  vec4 c = v_Shade;
   if (_DashLength > 0.0) {
     float period = _DashLength + max(_GapLength, 0.0);
     float u = mod(v_UV.x - _DashOffset, period);
@@ -137,7 +157,7 @@ void main() {
   float across = min(v_UV.y, 1.0 - v_UV.y);
   c.a *= clamp(across / max(fwidth(v_UV.y), 1e-5) + 0.5, 0.0, 1.0);
   if (c.a <= 0.002) discard;
-  o_Color = vec4(Grade(c.rgb), c.a);
+  o_Color = c;
 }
 )";
 
@@ -148,7 +168,6 @@ void main() {
 // leading edge EDGE_2.
 const char* const kShineFragment = R"(
 uniform sampler2D _BaseMap;
-uniform vec4 _BaseMap_ST;
 uniform float EDGE_1;
 uniform float EDGE_2;
 uniform float TEXTURE_OFFSET;
@@ -163,13 +182,15 @@ void main() {
   float inside = clamp(min(s - lo, hi - s) / soft + 0.5, 0.0, 1.0) * clamp((hi - lo) / soft, 0.0, 1.0);
   float lead = mix(0.6, 1.0, clamp((s - lo) / max(hi - lo, 1e-4), 0.0, 1.0));
 #ifdef KORRIN_NO_MAIN_TEXTURE
-  vec4 tex = vec4(1.0);
+  float alpha = v_Shade.a * inside * lead;
+  vec3 rgb = v_Shade.rgb;
 #else
-  vec4 tex = texture(_BaseMap, v_UV * _BaseMap_ST.xy + _BaseMap_ST.zw);
-#endif
+  vec4 tex = texture(_BaseMap, v_MainUV);
   float alpha = v_Color.a * tex.a * inside * lead;
+  vec3 rgb = Grade(v_Color.rgb * tex.rgb);
+#endif
   if (alpha <= 0.002) discard;
-  o_Color = vec4(Grade(v_Color.rgb * tex.rgb), alpha);
+  o_Color = vec4(rgb, alpha);
 }
 )";
 
