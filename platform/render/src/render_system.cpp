@@ -40,7 +40,27 @@ struct OverlayBatchInfo {
   const Material* material;
   Rect clip;
   const Texture* texture;  // null: only untextured quads so far
+  int modes;               // bit (1 << OverlayMode) per mode present
+  bool anyTextured, anyPlain;
+  bool texelExact;  // every textured quad maps texels 1:1 onto whole pixels
 };
+
+bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+// An axis-aligned quad on whole pixels whose UVs step exactly one texel per pixel (what a label
+// makes of unrotated text): sampled at pixel centres, a filtered fetch lands on texel centres,
+// so a nearest fetch gives the same colour for less work.
+bool TexelExact(const OverlayQuad& q, const Texture& t) {
+  const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
+  const Vec2* c = q.corners;
+  const Vec2* uv = q.uv;
+  if (c[0].x != c[1].x || c[2].x != c[3].x || c[0].y != c[3].y || c[1].y != c[2].y) return false;
+  if (uv[0].x != uv[1].x || uv[2].x != uv[3].x || uv[0].y != uv[3].y || uv[1].y != uv[2].y) return false;
+  if (!Whole(c[0].x) || !Whole(c[0].y) || !Whole(c[2].x) || !Whole(c[2].y)) return false;
+  if (!Whole(uv[0].x * tw) || !Whole(uv[0].y * th)) return false;
+  return std::fabs((c[2].x - c[0].x) - (uv[2].x - uv[0].x) * tw) < 1e-3f &&
+         std::fabs((c[2].y - c[0].y) - (uv[2].y - uv[0].y) * th) < 1e-3f;
+}
 
 bool SameClip(const Rect& a, const Rect& b) {
   if (a.width < 0 && b.width < 0) return true;
@@ -73,6 +93,7 @@ struct RenderSystem::Impl {
   int fboW = 0, fboH = 0;
   GLint postLoc[2][6] = {};
   GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
+  GLuint nearestSampler[2] = {};  // clamped, repeating
   size_t overlayQuadCapacity = 0, overlayVboBytes = 0;
   const Shader* boundShader = nullptr;
   bool boundTextured = true;
@@ -292,6 +313,14 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   }
   glGenVertexArrays(1, &m.emptyVao);
   // Overlay.
+  glGenSamplers(2, m.nearestSampler);
+  for (int i = 0; i < 2; ++i) {
+    const GLint wrap = i ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glSamplerParameteri(m.nearestSampler[i], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(m.nearestSampler[i], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(m.nearestSampler[i], GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(m.nearestSampler[i], GL_TEXTURE_WRAP_T, wrap);
+  }
   glGenVertexArrays(1, &m.overlayVao);
   glGenBuffers(1, &m.overlayVbo);
   glGenBuffers(1, &m.overlayIbo);
@@ -332,6 +361,7 @@ RenderSystem::~RenderSystem() {
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[4] = {m.shadowQuad, m.shadowInst, m.overlayVbo, m.overlayIbo};
     glDeleteBuffers(4, bufs);
+    glDeleteSamplers(2, m.nearestSampler);
     if (m.fbo) {
       glDeleteFramebuffers(1, &m.fbo);
       glDeleteTextures(1, &m.fboColor);
@@ -744,11 +774,18 @@ void RenderSystem::DrawFrame(Engine& engine) {
         open = false;
       }
       if (!open) {
-        cur = OverlayBatchInfo{qi, 0, q.material, q.clip, nullptr};
+        cur = OverlayBatchInfo{qi, 0, q.material, q.clip, nullptr, 0, false, false, true};
         open = true;
       }
       if (tex) cur.texture = tex;
       cur.quadCount++;
+      cur.modes |= 1 << (static_cast<int>(q.mode) & 7);
+      if (tex) {
+        cur.anyTextured = true;
+        if (cur.texelExact && !TexelExact(q, *tex)) cur.texelExact = false;
+      } else {
+        cur.anyPlain = true;
+      }
       float* f = &m.overlayVerts[qi * 4 * kOverlayFloats];
       for (int c = 0; c < 4; ++c, f += kOverlayFloats) {
         f[0] = q.corners[c].x; f[1] = q.corners[c].y;
@@ -784,9 +821,10 @@ void RenderSystem::DrawFrame(Engine& engine) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    uint32_t nearestUnits = 0;  // texture units with the nearest sampler bound
     for (const OverlayBatchInfo& b : m.overlayBatches) {
       const Shader& sh = b.material ? b.material->shader() : Shader::Overlay();
-      if (!sh.Use()) continue;
+      if (!sh.UseOverlay(b.modes, !b.anyTextured ? 0 : b.anyPlain ? 2 : 1)) continue;
       m.boundShader = nullptr;
       int unit = 0;
       if (b.material) unit = ApplyMaterial(sh, *b.material, nullptr);
@@ -794,6 +832,11 @@ void RenderSystem::DrawFrame(Engine& engine) {
       if (int l = sh.FrameLocation(6); l >= 0) glUniform1f(l, m.time);
       glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
       glBindTexture(GL_TEXTURE_2D, (b.texture ? b.texture : &Texture::White())->GpuHandle());
+      const bool nearest = b.texture && b.texelExact;
+      if (nearest || (nearestUnits & (1u << unit))) {
+        glBindSampler(static_cast<GLuint>(unit), nearest ? m.nearestSampler[b.texture->wrap == TextureWrap::Repeat] : 0);
+        nearestUnits = nearest ? nearestUnits | (1u << unit) : nearestUnits & ~(1u << unit);
+      }
       if (b.clip.width >= 0) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(static_cast<GLint>(std::floor(b.clip.xMin())), static_cast<GLint>(std::floor(b.clip.yMin())),
@@ -808,6 +851,8 @@ void RenderSystem::DrawFrame(Engine& engine) {
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+    for (GLuint u = 0; nearestUnits; ++u, nearestUnits >>= 1)
+      if (nearestUnits & 1u) glBindSampler(u, 0);
   }
   overlay_.SetDrawCalls(overlayCalls);
   glActiveTexture(GL_TEXTURE0);

@@ -1,5 +1,6 @@
 #include "korrin/render/shader.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -50,7 +51,10 @@ struct Shader::Gpu {
     bool failed = false;
     uint32_t failedContext = 0;
   };
-  Variant variants[4];  // bit 0: no main texture, bit 1: colour grading
+  // Scene shaders: bit 0 no main texture, bit 1 colour grading. Overlay shaders: kOverlayBase +
+  // modes * 3 + texture state (see UseOverlay).
+  static constexpr int kOverlayBase = 4;
+  Variant variants[kOverlayBase + 8 * 3];
   int current = 0;
 };
 
@@ -98,10 +102,17 @@ void Shader::Build(int variant) const {
   std::string error;
   // Both stages see the variant's defines, so work that is exact per vertex can move there.
   std::string vertex = vertex_, fragment = fragment_;
-  for (const auto& [bit, define] : {std::pair{1, "KORRIN_NO_MAIN_TEXTURE"}, std::pair{2, "KORRIN_GRADE"}}) {
-    if (!(variant & bit)) continue;
-    vertex = WithDefine(vertex, define);
-    fragment = WithDefine(fragment, define);
+  auto define = [&](const std::string& d) {
+    vertex = WithDefine(vertex, d.c_str());
+    fragment = WithDefine(fragment, d.c_str());
+  };
+  if (variant >= Gpu::kOverlayBase) {
+    const int v = variant - Gpu::kOverlayBase;
+    define("KORRIN_OVERLAY_MODES " + std::to_string(v / 3));
+    define("KORRIN_OVERLAY_TEXTURE " + std::to_string(v % 3));
+  } else {
+    if (variant & 1) define("KORRIN_NO_MAIN_TEXTURE");
+    if (variant & 2) define("KORRIN_GRADE");
   }
   GLuint p = gl::BuildProgram(vertex, fragment, error);
   if (!p) {
@@ -133,8 +144,15 @@ void Shader::Build(int variant) const {
 }
 
 bool Shader::Use(bool withMainTexture, bool graded) const {
+  return UseVariant((withMainTexture || mainTextureId_ < 0 ? 0 : 1) | (graded ? 2 : 0));
+}
+
+bool Shader::UseOverlay(int modes, int textureState) const {
+  return UseVariant(Gpu::kOverlayBase + (modes & 7) * 3 + std::clamp(textureState, 0, 2));
+}
+
+bool Shader::UseVariant(int variant) const {
   if (gl::CurrentContext() == 0) return false;
-  const int variant = (withMainTexture || mainTextureId_ < 0 ? 0 : 1) | (graded ? 2 : 0);
   if (!gpu_ || !gl::Valid(gpu_->variants[variant].program)) Build(variant);
   const Gpu::Variant& v = gpu_->variants[variant];
   if (!gl::Valid(v.program)) return false;

@@ -222,6 +222,16 @@ void main() {
 )";
 
 const char* const kOverlayPrelude = R"(#version 330 core
+// What the batch being drawn holds (the renderer compiles a variant per combination, so a batch
+// pays only for the paths its quads take: a software rasteriser runs both sides of a branch).
+// KORRIN_OVERLAY_MODES: bit (1 << OverlayMode) for every mode present; KORRIN_OVERLAY_TEXTURE:
+// 0 no quad has a texture, 1 every quad has one, 2 some have.
+#ifndef KORRIN_OVERLAY_MODES
+#define KORRIN_OVERLAY_MODES 7
+#endif
+#ifndef KORRIN_OVERLAY_TEXTURE
+#define KORRIN_OVERLAY_TEXTURE 2
+#endif
 in vec2 v_UV;
 in vec4 v_Color;
 in vec4 v_Params;
@@ -232,9 +242,15 @@ out vec4 o_Color;
 uniform sampler2D u_Tex;
 // The quad's own texture at its UV (white for quads without one: no fetch).
 vec4 OverlayTexture() {
+#if KORRIN_OVERLAY_TEXTURE == 0
+  return vec4(1.0);
+#elif KORRIN_OVERLAY_TEXTURE == 1
+  return texture(u_Tex, v_UV);
+#else
   vec4 t = vec4(1.0);
   if (v_Extra.y > 0.5) t = texture(u_Tex, v_UV);
   return t;
+#endif
 }
 // Fragment position in screen pixels.
 vec2 OverlayPixel() { return gl_FragCoord.xy; }
@@ -242,11 +258,20 @@ vec2 OverlayPixel() { return gl_FragCoord.xy; }
 
 const char* const kOverlayDefaultBody = R"(
 vec4 OverlayColor() {
-  int mode = int(v_Extra.x + 0.5);
   vec4 t = OverlayTexture();
+#if KORRIN_OVERLAY_MODES == 4
+  return vec4(v_Color.rgb, v_Color.a * t.r);  // text only
+#else
+  int mode = int(v_Extra.x + 0.5);
+#if (KORRIN_OVERLAY_MODES & 4) != 0
   if (mode == 2) return vec4(v_Color.rgb, v_Color.a * t.r);
+#endif
   vec4 c = v_Color * t;
-  if (mode == 1) {
+#if (KORRIN_OVERLAY_MODES & 2) != 0
+#if KORRIN_OVERLAY_MODES != 2
+  if (mode == 1)
+#endif
+  {
     vec2 halfSize = v_Params.xy * 0.5;
     vec2 p = v_Local - halfSize;
     float r = clamp(v_Params.z, 0.0, min(halfSize.x, halfSize.y));
@@ -255,7 +280,9 @@ vec4 OverlayColor() {
     float soft = max(v_Params.w, 1.0);
     c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
   }
+#endif
   return c;
+#endif
 }
 )";
 

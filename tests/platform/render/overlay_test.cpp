@@ -73,6 +73,71 @@ TEST_F(OverlayTest, TexturedQuadSamplesItsUVs) {
   ExpectColor(At(125, 50), Color::green(), 0.01f, "mirrored");
 }
 
+// Filtered textures drawn texel for texel on whole pixels (unrotated text) take a cheaper fetch
+// that must give the same pixels; any other placement must stay filtered.
+TEST_F(OverlayTest, TexelForTexelQuadsShowEachTexelAndOthersStayFiltered) {
+  Texture* tex = engine.CreateAsset<Texture>(4, 2);  // filtered (the default)
+  tex->wrap = TextureWrap::Clamp;
+  const Color texels[2][4] = {{Color::red(), Color::green(), Color::blue(), Color::white()},
+                              {Color::yellow(), Color::cyan(), Color::magenta(), Color::black()}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, texels[y][x]);
+  Draw([tex](OverlayBatch& b) {
+    b.Add(OverlayQuad::FromRect({10, 10, 4, 2}, Color::white(), tex));    // texel for texel
+    b.Add(OverlayQuad::FromRect({30.5f, 10, 4, 2}, Color::white(), tex));  // half a pixel off
+    b.Add(OverlayQuad::FromRect({50, 10, 8, 4}, Color::white(), tex));    // twice the size
+  });
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) ExpectColor(At(10 + x, 10 + y), texels[y][x], 0.01f, "texel for texel");
+  // Pixel centres fall between texels: each pixel mixes two neighbours.
+  ExpectColor(At(31, 10), Color{0.5f, 0.5f, 0, 1}, 0.03f, "half a pixel off: red and green");
+  ExpectColor(At(32, 10), Color{0, 0.5f, 0.5f, 1}, 0.03f, "half a pixel off: green and blue");
+  // Magnified twice: the pixel left of a texel boundary is 3/4 its own texel, 1/4 the next.
+  ExpectColor(At(51, 10), Color{0.75f, 0.25f, 0, 1}, 0.03f, "twice the size");
+}
+
+// One call draws plain, rounded, textured and glyph quads together: each keeps its own look.
+TEST_F(OverlayTest, MixedModesInOneCallEachDrawTheirOwnWay) {
+  Font& font = Font::Default();
+  const int size = 64;
+  GlyphQuad g;
+  ASSERT_TRUE(font.Glyph('I', size, g));
+  const Texture& atlas = font.Atlas(size);
+  Draw([&](OverlayBatch& b) {
+    b.Add(OverlayQuad::FromRect({0, 0, 40, 40}, Color::red()));  // plain
+    OverlayQuad panel = OverlayQuad::FromRect({50, 0, 100, 60}, Color::white());
+    panel.mode = OverlayMode::RoundedRect;
+    panel.params = {100, 60, 20, 1};
+    b.Add(panel);
+    OverlayQuad glyph;
+    const Vec2 pen{20, 150};
+    glyph.corners[0] = pen + g.min;
+    glyph.corners[1] = pen + Vec2{g.min.x, g.max.y};
+    glyph.corners[2] = pen + g.max;
+    glyph.corners[3] = pen + Vec2{g.max.x, g.min.y};
+    glyph.uv[0] = g.uvMin;
+    glyph.uv[1] = {g.uvMin.x, g.uvMax.y};
+    glyph.uv[2] = g.uvMax;
+    glyph.uv[3] = {g.uvMax.x, g.uvMin.y};
+    glyph.texture = &atlas;
+    glyph.mode = OverlayMode::Glyph;
+    glyph.color = Color::yellow();
+    b.Add(glyph);
+    // The atlas as a plain texture: its red channel is coverage, the rest read as zero.
+    OverlayQuad sheet = OverlayQuad::FromRect({100, 100, 80, 80}, Color::white(), &atlas);
+    sheet.uv[0] = sheet.uv[1] = sheet.uv[2] = sheet.uv[3] = (g.uvMin + g.uvMax) * 0.5f;  // inside the stem
+    b.Add(sheet);
+  });
+  EXPECT_EQ(rs->overlay().drawCalls(), 1);
+  ExpectColor(At(20, 20), Color::red(), 0.01f, "plain quad");
+  ExpectColor(At(51, 59), Color::black(), 0.05f, "rounded corner cut away");
+  ExpectColor(At(100, 30), Color::white(), 0.01f, "rounded middle");
+  const int stemX = static_cast<int>(20 + (g.min.x + g.max.x) * 0.5f);
+  ExpectColor(At(stemX, 170), Color::yellow(), 0.05f, "glyph stem");
+  ExpectColor(At(static_cast<int>(20 + g.max.x + 5), 170), Color::black(), 0.01f, "beside the glyph");
+  ExpectColor(At(140, 140), Color::red(), 0.05f, "atlas read as a texture");
+}
+
 TEST_F(OverlayTest, RoundedRectCutsItsCorners) {
   Draw([](OverlayBatch& b) {
     OverlayQuad q = OverlayQuad::FromRect({40, 40, 100, 60}, Color::white());

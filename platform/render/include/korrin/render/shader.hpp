@@ -20,9 +20,11 @@
 // Overlay layout (Shader::CreateOverlay): location 0 vec2 a_Position (pixels), 1 vec2 a_UV,
 // 2 vec4 a_Color, 3 vec4 a_Params, 4 vec4 a_Params2, 5 vec2 a_Extra (x: OverlayMode, y: 1 when
 // the quad has a texture, 0 when it is plain white); uniforms u_ScreenSize and sampler2D u_Tex.
+// Overlay bodies are compiled per batch content (see UseOverlay); OverlayTexture() fetches only
+// when the batch has textured quads.
 //
-// Texture-less draws: a shader may test `#ifdef KORRIN_NO_MAIN_TEXTURE`, defined in the variant
-// used when the material has no main texture.
+// Texture-less draws: a shader may test `#ifdef KORRIN_NO_MAIN_TEXTURE`, defined (in both
+// stages, like KORRIN_GRADE) in the variant used when the material has no main texture.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -115,6 +117,11 @@ class Shader : public Asset {
   // defined, so shaders can skip the texture fetch (costly on software GL); while a volume
   // grades colours, for the one with KORRIN_GRADE defined.
   bool Use(bool withMainTexture = true, bool graded = false) const;
+  // Overlay shaders: binds the variant for a batch holding the OverlayModes in `modes` (bit
+  // 1 << mode each) with `textureState` 0 (no quad textured), 1 (all) or 2 (some); the variant
+  // sees them as KORRIN_OVERLAY_MODES and KORRIN_OVERLAY_TEXTURE, so it compiles only the paths
+  // the batch takes.
+  bool UseOverlay(int modes, int textureState) const;
   // Uniform location of a property (-1 when the program has none); ST is `<name>_ST`.
   int PropertyLocation(size_t index) const;
   int PropertySTLocation(size_t index) const;
@@ -127,6 +134,7 @@ class Shader : public Asset {
 
  private:
   void Build(int variant) const;
+  bool UseVariant(int variant) const;
 
   std::string vertex_, fragment_;
   std::vector<ShaderProperty> properties_;
