@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -111,7 +112,8 @@ struct Scene {
     rs->AddOverlayPass(0, [this](OverlayBatch& batch) { DrawLabels(batch); });
   }
 
-  // Thirty labels, laid out on the baseline with kerning, as the interface's text label does.
+  // Thirty labels, laid out on the baseline with kerning and each glyph snapped to whole pixels,
+  // as the interface's text label does for unrotated text.
   void DrawLabels(OverlayBatch& batch) {
     Font& font = Font::Default(true);
     const int size = 44;
@@ -130,10 +132,12 @@ struct Scene {
         if (prev) pen += font.Kerning(prev, cp, size);
         font.Glyph(cp, size, g);
         OverlayQuad q;
-        q.corners[0] = {pen + g.min.x, y + g.min.y};
-        q.corners[1] = {pen + g.min.x, y + g.max.y};
-        q.corners[2] = {pen + g.max.x, y + g.max.y};
-        q.corners[3] = {pen + g.max.x, y + g.min.y};
+        const float x0 = std::round(pen + g.min.x), y0 = std::round(y + g.min.y);
+        const float x1 = x0 + (g.max.x - g.min.x), y1 = y0 + (g.max.y - g.min.y);
+        q.corners[0] = {x0, y0};
+        q.corners[1] = {x0, y1};
+        q.corners[2] = {x1, y1};
+        q.corners[3] = {x1, y0};
         q.uv[0] = g.uvMin;
         q.uv[1] = {g.uvMin.x, g.uvMax.y};
         q.uv[2] = g.uvMax;
