@@ -30,9 +30,15 @@ constexpr int kOverlayFloats = 18;   // position 2, uv 2, colour 4, params 4, pa
 struct ItemInfo {
   const Shader* shader;
   uint64_t materialKey;
-  float depth;
+  float depth;     // of the sort point along the camera's forward axis
+  float farDepth;  // of the bounds' farthest corner
   bool transparent;
   Color c0, c1;
+};
+
+struct OpaqueBatch {
+  size_t first, count;
+  float key;
 };
 
 struct OverlayBatchInfo {
@@ -73,6 +79,7 @@ struct RenderSystem::Impl {
   std::vector<Camera*> cameras;
   std::vector<ItemInfo> info;
   std::vector<uint32_t> order;
+  std::vector<OpaqueBatch> opaqueBatches;
   std::vector<float> instanceData;
   std::vector<float> shadowData;
   std::vector<float> overlayVerts;
@@ -338,6 +345,7 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   glBindVertexArray(0);
   m.order.reserve(1024);
   m.info.reserve(1024);
+  m.opaqueBatches.reserve(256);
   m.instanceData.reserve(1024 * kInstanceFloats);
   m.queue.items().reserve(1024);
   m.queue.shadows().reserve(512);
@@ -555,6 +563,14 @@ void RenderSystem::DrawFrame(Engine& engine) {
       inf.transparent = bm == BlendMode::Alpha || bm == BlendMode::Additive || (bm == BlendMode::Auto && inf.c0.a < 0.999f);
       const Vec3 centre = it.hasSortPoint ? it.sortPoint : it.model.Translation();
       inf.depth = Vec3::Dot(centre - camPos, camFwd);
+      if (!inf.transparent) {
+        const Bounds& lb = it.mesh->bounds();
+        const Mat4& mm = it.model;
+        float reach = 0.0f;
+        for (int col = 0; col < 3; ++col)
+          reach += std::fabs(camFwd.x * mm(0, col) + camFwd.y * mm(1, col) + camFwd.z * mm(2, col)) * lb.extents[col];
+        inf.farDepth = Vec3::Dot(mm.MultiplyPoint3x4(lb.center) - camPos, camFwd) + reach;
+      }
       m.order[i] = static_cast<uint32_t>(i);
     }
     // Opaque first, grouped by state; then transparent, back to front.
@@ -670,13 +686,21 @@ void RenderSystem::DrawFrame(Engine& engine) {
     };
 
     size_t k = 0;
-    // Opaque.
+    // Opaque, roughly front to back so that hidden pixels fail the depth test before they are
+    // shaded and written: batches in the order of their nearest item's farthest extent, which
+    // puts floors, walls and backdrops (large, reaching far back) after what stands on them.
+    m.opaqueBatches.clear();
     while (k < n && !m.info[m.order[k]].transparent) {
       size_t end = k + 1;
-      while (end < n && sameBatch(m.order[k], m.order[end])) ++end;
-      drawBatch(k, end - k);
+      float key = m.info[m.order[k]].farDepth;
+      while (end < n && sameBatch(m.order[k], m.order[end])) key = std::min(key, m.info[m.order[end++]].farDepth);
+      m.opaqueBatches.push_back({k, end - k, key});
       k = end;
     }
+    std::sort(m.opaqueBatches.begin(), m.opaqueBatches.end(), [](const OpaqueBatch& a, const OpaqueBatch& b) {
+      return a.key != b.key ? a.key < b.key : a.first < b.first;
+    });
+    for (const OpaqueBatch& b : m.opaqueBatches) drawBatch(b.first, b.count);
     // Blob shadows, over the opaque ground, under everything transparent.
     const auto& shadows = m.queue.shadows();
     if (rs.blobShadows && !shadows.empty() && m.shadowProgram) {
