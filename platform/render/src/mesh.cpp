@@ -49,6 +49,7 @@ Mesh::~Mesh() {
 void Mesh::Touch(uint8_t streams) {
   dirty_ |= streams;
   ++revision_;
+  if (streams & (kNormals | kColors | kIndices)) flatKnown_ = false;
   if (uploadedVertices_ > 0) dynamic_ = true;
 }
 
@@ -329,6 +330,20 @@ const Mesh& Mesh::Builtin(PrimitiveType type) {
     m->MakePrimitive(type);
   }
   return *m;
+}
+
+bool Mesh::flatShaded() const {
+  if (flatKnown_) return flat_;
+  flat_ = true;
+  const size_t n = vertices_.size();
+  for (size_t t = 0; t + 2 < indices_.size() && flat_; t += 3) {
+    const uint32_t a = indices_[t], b = indices_[t + 1], c = indices_[t + 2];
+    if (a >= n || b >= n || c >= n) continue;
+    if (!normals_.empty() && (!(normals_[a] == normals_[b]) || !(normals_[a] == normals_[c]))) flat_ = false;
+    if (!colors_.empty() && (!(colors_[a] == colors_[b]) || !(colors_[a] == colors_[c]))) flat_ = false;
+  }
+  flatKnown_ = true;
+  return flat_;
 }
 
 // --- GPU ---

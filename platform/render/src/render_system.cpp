@@ -103,7 +103,7 @@ struct RenderSystem::Impl {
   GLuint nearestSampler[2] = {};  // clamped, repeating
   size_t overlayQuadCapacity = 0, overlayVboBytes = 0;
   const Shader* boundShader = nullptr;
-  bool boundTextured = true;
+  bool boundTextured = true, boundFlat = false;
   uint64_t boundMaterial = 0;
   const Texture* boundOverride = nullptr;
   Mat4 viewProj, view;
@@ -643,10 +643,12 @@ void RenderSystem::DrawFrame(Engine& engine) {
       const DrawItem& it = items[i];
       const Shader& sh = *m.info[i].shader;
       const bool textured = it.textureOverride || it.material->mainTexture();
-      if (!sh.Use(textured, m.grading)) return;
-      if (m.boundShader != &sh || m.boundTextured != textured) {
+      const bool flat = it.mesh->flatShaded();
+      if (!sh.Use(textured, m.grading, flat)) return;
+      if (m.boundShader != &sh || m.boundTextured != textured || m.boundFlat != flat) {
         m.boundShader = &sh;
         m.boundTextured = textured;
+        m.boundFlat = flat;
         m.boundMaterial = 0;
         if (int l = sh.FrameLocation(0); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m.viewProj.m);
         if (int l = sh.FrameLocation(1); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m.view.m);

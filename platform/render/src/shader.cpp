@@ -51,9 +51,9 @@ struct Shader::Gpu {
     bool failed = false;
     uint32_t failedContext = 0;
   };
-  // Scene shaders: bit 0 no main texture, bit 1 colour grading. Overlay shaders: kOverlayBase +
-  // modes * 3 + texture state (see UseOverlay).
-  static constexpr int kOverlayBase = 4;
+  // Scene shaders: bit 0 no main texture, bit 1 colour grading, bit 2 faceted mesh. Overlay
+  // shaders: kOverlayBase + modes * 3 + texture state (see UseOverlay).
+  static constexpr int kOverlayBase = 8;
   Variant variants[kOverlayBase + 8 * 3];
   int current = 0;
 };
@@ -70,6 +70,7 @@ Shader::Shader(std::string name, std::string vertexSource, std::string fragmentS
   mainTextureId_ = options_.mainTexture.empty() ? -1 : PropertyId(options_.mainTexture);
   instance0Id_ = options_.instanceColor0.empty() ? -1 : PropertyId(options_.instanceColor0);
   instance1Id_ = options_.instanceColor1.empty() ? -1 : PropertyId(options_.instanceColor1);
+  usesFlat_ = !options_.overlay && (vertex_.find("KORRIN_FLAT") != std::string::npos || fragment_.find("KORRIN_FLAT") != std::string::npos);
 }
 
 Shader::~Shader() {
@@ -113,6 +114,7 @@ void Shader::Build(int variant) const {
   } else {
     if (variant & 1) define("KORRIN_NO_MAIN_TEXTURE");
     if (variant & 2) define("KORRIN_GRADE");
+    if (variant & 4) define("KORRIN_FLAT");
   }
   GLuint p = gl::BuildProgram(vertex, fragment, error);
   if (!p) {
@@ -143,8 +145,8 @@ void Shader::Build(int variant) const {
   }
 }
 
-bool Shader::Use(bool withMainTexture, bool graded) const {
-  return UseVariant((withMainTexture || mainTextureId_ < 0 ? 0 : 1) | (graded ? 2 : 0));
+bool Shader::Use(bool withMainTexture, bool graded, bool flatMesh) const {
+  return UseVariant((withMainTexture || mainTextureId_ < 0 ? 0 : 1) | (graded ? 2 : 0) | (flatMesh && usesFlat_ ? 4 : 0));
 }
 
 bool Shader::UseOverlay(int modes, int textureState) const {

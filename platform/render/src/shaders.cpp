@@ -24,12 +24,16 @@ out vec3 v_Normal;
 out vec2 v_UV;
 out vec2 v_MainUV;
 out vec4 v_Color;
-out vec4 v_Color1;
+flat out vec4 v_Color1;  // instance data: the same at every vertex of a triangle
 // v_Shade: the colour the texture-less variants draw, already lit and graded. Grading is affine
 // and interpolation a weighted mean, so grading per vertex gives the same pixels as per
 // fragment; what stays per fragment on a software rasteriser is only what varies inside a
-// triangle.
+// triangle. On a faceted mesh it is constant per triangle, so it needs no interpolation.
+#ifdef KORRIN_FLAT
+flat out vec4 v_Shade;
+#else
 out vec4 v_Shade;
+#endif
 #ifdef KORRIN_GRADE
 uniform mat4 u_Grade;
 vec3 Grade(vec3 c) { return (u_Grade * vec4(c, 1.0)).rgb; }
@@ -73,8 +77,12 @@ in vec3 v_Normal;
 in vec2 v_UV;
 in vec2 v_MainUV;  // v_UV through the main texture's scale and offset
 in vec4 v_Color;
-in vec4 v_Color1;
-in vec4 v_Shade;   // see the vertex stage
+flat in vec4 v_Color1;
+#ifdef KORRIN_FLAT
+flat in vec4 v_Shade;  // see the vertex stage
+#else
+in vec4 v_Shade;
+#endif
 out vec4 o_Color;
 // Colour grading of the post-processing volumes, in the variant used while one grades (the
 // texture-less variants get their colour graded per vertex, in v_Shade).

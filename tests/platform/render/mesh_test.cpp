@@ -38,6 +38,36 @@ TEST(MeshTest, PrimitivesHaveTheirDocumentedSizeAndOutwardNormals) {
   }
 }
 
+// Faceted meshes draw with per-triangle constant lighting; a wrong answer would flatten smooth
+// shading or colour gradients.
+TEST(MeshTest, FacetedMeshesAreToldApartFromSmoothOnes) {
+  const struct {
+    PrimitiveType type;
+    bool flat;
+  } cases[] = {
+      {PrimitiveType::Cube, true},      {PrimitiveType::Plane, true},     {PrimitiveType::Quad, true},
+      {PrimitiveType::Sphere, false},   {PrimitiveType::Cylinder, false}, {PrimitiveType::Capsule, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Mesh::Builtin(c.type).name());
+    EXPECT_EQ(Mesh::Builtin(c.type).flatShaded(), c.flat);
+  }
+
+  Mesh quad;
+  quad.MakePrimitive(PrimitiveType::Quad);
+  ASSERT_TRUE(quad.flatShaded());
+  const Color gradient[4] = {Color::red(), Color::red(), Color::green(), Color::green()};
+  quad.SetColors(gradient);
+  EXPECT_FALSE(quad.flatShaded()) << "colours change across a triangle";
+  const Color plain[4] = {Color::blue(), Color::blue(), Color::blue(), Color::blue()};
+  quad.SetColors(plain);
+  EXPECT_TRUE(quad.flatShaded()) << "one colour again";
+  quad.EditNormals()[0] = Vec3{0, 1, 0};
+  EXPECT_FALSE(quad.flatShaded()) << "a bent normal, edited in place";
+  quad.EditVertices()[1] = Vec3{0.7f, -0.5f, 0};
+  EXPECT_FALSE(quad.flatShaded()) << "moving a vertex keeps the answer";
+}
+
 TEST(MeshTest, EditedVerticesMoveTheBoundsOnRecalculate) {
   Mesh m(Mesh::Builtin(PrimitiveType::Cube));
   const uint32_t before = m.revision();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "gl_fixture.hpp"
 #include "korrin/render/render.hpp"
@@ -180,6 +181,27 @@ TEST_F(RenderTest, EditedMeshVerticesDrawWhereTheyMoved) {
   Grab();
   ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::blue(), 0.02f, "moved away");
   ExpectColor(At(cam->WorldToScreenPoint({3, 0, 0})), Color::red(), 0.02f, "moved here");
+}
+
+// Faceted meshes take a cheaper variant; a mesh whose colours vary across its triangles must not.
+TEST_F(RenderTest, VertexColoursBlendAcrossTrianglesUnlessTheMeshIsFaceted) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  Mesh* mesh = engine.CreateAsset<Mesh>(Mesh::Builtin(PrimitiveType::Quad));
+  mesh->SetVertices(std::vector<Vec3>{{-2, -1, 0}, {2, -1, 0}, {2, 1, 0}, {-2, 1, 0}});
+  SceneObject* o = SceneObject::Create("Strip");
+  o->AddComponent<MeshRenderer>(*mesh, Unlit(Color::white()))->castShadows = false;
+  const Color gradient[4] = {Color::red(), Color::green(), Color::green(), Color::red()};  // left red, right green
+  mesh->SetColors(gradient);
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0.5f, 0})), Color{0.5f, 0.5f, 0, 1}, 0.03f, "middle of the gradient");
+  ExpectColor(At(cam->WorldToScreenPoint({-1.9f, 0, 0})), Color{0.975f, 0.025f, 0, 1}, 0.03f, "left end");
+  const Color plain[4] = {Color::yellow(), Color::yellow(), Color::yellow(), Color::yellow()};
+  mesh->SetColors(plain);
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, 0.5f, 0})), Color::yellow(), 0.01f, "one colour");
+  mesh->SetColors(gradient);
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({1.0f, -0.5f, 0})), Color{0.25f, 0.75f, 0, 1}, 0.03f, "gradient again");
 }
 
 TEST_F(RenderTest, SpriteShowsItsTextureTintedByItsColour) {

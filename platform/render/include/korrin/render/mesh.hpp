@@ -85,6 +85,11 @@ class Mesh : public Asset {
   const Bounds& bounds() const { return bounds_; }
   void Clear();
 
+  // Faceted: the three vertices of every triangle share their normal and colour (the built-in
+  // cube, plane and quad), so whatever is worked out per vertex from those is constant across
+  // each triangle. Worked out again after the normals, colours or triangles change.
+  bool flatShaded() const;
+
   // GL buffers are DYNAMIC_DRAW after the first edit following an upload.
   uint32_t revision() const { return revision_; }
 
@@ -108,6 +113,7 @@ class Mesh : public Asset {
   mutable uint8_t dirty_ = 0xFF;
   mutable size_t uploadedVertices_ = 0, uploadedIndices_ = 0;
   mutable bool dynamic_ = false;
+  mutable bool flat_ = false, flatKnown_ = false;
 };
 
 }  // namespace korrin

@@ -25,6 +25,9 @@
 //
 // Texture-less draws: a shader may test `#ifdef KORRIN_NO_MAIN_TEXTURE`, defined (in both
 // stages, like KORRIN_GRADE) in the variant used when the material has no main texture.
+// Faceted meshes (Mesh::flatShaded: each triangle's vertices share normal and colour): a shader
+// that mentions KORRIN_FLAT gets a variant with it defined for them, where varyings computed
+// from only those (and instance data) may be `flat`, which software GL interpolates for free.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -116,7 +119,9 @@ class Shader : public Asset {
   // a main texture the renderer asks for the variant compiled with KORRIN_NO_MAIN_TEXTURE
   // defined, so shaders can skip the texture fetch (costly on software GL); while a volume
   // grades colours, for the one with KORRIN_GRADE defined.
-  bool Use(bool withMainTexture = true, bool graded = false) const;
+  // Drawing a faceted mesh (Mesh::flatShaded), shaders that mention KORRIN_FLAT get the variant
+  // with it defined.
+  bool Use(bool withMainTexture = true, bool graded = false, bool flatMesh = false) const;
   // Overlay shaders: binds the variant for a batch holding the OverlayModes in `modes` (bit
   // 1 << mode each) with `textureState` 0 (no quad textured), 1 (all) or 2 (some); the variant
   // sees them as KORRIN_OVERLAY_MODES and KORRIN_OVERLAY_TEXTURE, so it compiles only the paths
@@ -141,6 +146,7 @@ class Shader : public Asset {
   std::vector<int> propertyIds_;
   ShaderOptions options_;
   int mainColorId_ = -1, mainTextureId_ = -1, instance0Id_ = -1, instance1Id_ = -1;
+  bool usesFlat_ = false;
 
   struct Gpu;
   mutable Gpu* gpu_ = nullptr;
