@@ -211,9 +211,10 @@ layout(location = 4) in vec4 a_Params2;
 layout(location = 5) in vec2 a_Extra;
 uniform vec2 u_ScreenSize;
 out vec2 v_UV;
-out vec4 v_Color;
-out vec4 v_Params;
-out vec4 v_Params2;
+// One colour and one set of parameters per quad: flat, nothing to interpolate.
+flat out vec4 v_Color;
+flat out vec4 v_Params;
+flat out vec4 v_Params2;
 out vec2 v_Local;
 flat out vec2 v_Extra;
 void main() {
@@ -241,9 +242,9 @@ const char* const kOverlayPrelude = R"(#version 330 core
 #define KORRIN_OVERLAY_TEXTURE 2
 #endif
 in vec2 v_UV;
-in vec4 v_Color;
-in vec4 v_Params;
-in vec4 v_Params2;
+flat in vec4 v_Color;
+flat in vec4 v_Params;
+flat in vec4 v_Params2;
 in vec2 v_Local;
 flat in vec2 v_Extra;
 out vec4 o_Color;
