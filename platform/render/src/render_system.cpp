@@ -96,9 +96,9 @@ struct RenderSystem::Impl {
   std::vector<uint32_t> vignetteIdx;
   Mat4 grade;
   bool grading = false;
-  GLuint postProgram = 0, postFiltered = 0, emptyVao = 0, fbo = 0, fboColor = 0, fboDepth = 0;
+  GLuint postProgram = 0, emptyVao = 0, fbo = 0, fboColor = 0, fboDepth = 0;
   int fboW = 0, fboH = 0;
-  GLint postLoc[2][6] = {};
+  GLint postScene = -1;
   GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
   GLuint nearestSampler[2] = {};  // clamped, repeating
   size_t overlayQuadCapacity = 0, overlayVboBytes = 0;
@@ -305,19 +305,10 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
   glVertexAttribDivisor(2, 1);
-  // Post-processing: a same-size variant (texel copy) and a filtered one for reduced scales.
+  // The upsample of a reduced render scale.
   m.postProgram = gl::BuildProgram(builtin::kPostVertex, builtin::kPostFragment, error);
   if (!m.postProgram) log::Error("RenderSystem: post shader: %s", error.c_str());
-  std::string filtered = builtin::kPostFragment;
-  filtered.insert(filtered.find('\n') + 1, "#define KORRIN_POST_FILTERED\n");
-  m.postFiltered = gl::BuildProgram(builtin::kPostVertex, filtered, error);
-  if (!m.postFiltered) log::Error("RenderSystem: post shader: %s", error.c_str());
-  const GLuint programs[2] = {m.postProgram, m.postFiltered};
-  for (int v = 0; v < 2; ++v) {
-    if (!programs[v]) continue;
-    const char* names[6] = {"u_Scene", "u_ScreenSize", "u_Grade", "u_Vignette", "u_VignetteSmooth", "u_VignetteColor"};
-    for (int i = 0; i < 6; ++i) m.postLoc[v][i] = glGetUniformLocation(programs[v], names[i]);
-  }
+  m.postScene = m.postProgram ? glGetUniformLocation(m.postProgram, "u_Scene") : -1;
   glGenVertexArrays(1, &m.emptyVao);
   // Overlay.
   glGenSamplers(2, m.nearestSampler);
@@ -360,7 +351,6 @@ RenderSystem::~RenderSystem() {
     glDeleteBuffers(1, &m.instanceVbo);
     glDeleteProgram(m.shadowProgram);
     glDeleteProgram(m.postProgram);
-    glDeleteProgram(m.postFiltered);
     glDeleteProgram(m.vignetteProgram);
     glDeleteVertexArrays(1, &m.vignetteVao);
     GLuint vb[2] = {m.vignetteVbo, m.vignetteIbo};
@@ -471,7 +461,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
   }
   m.ambient = rs.ambient;
 
-  // Post-processing and a reduced render scale draw the scene into a texture first.
+  // A reduced render scale draws the scene into a texture first.
   const PostSettings post = PostProcessVolume::Evaluate();
   const float scale = mathf::Clamp(rs.renderScale, 0.25f, 1.0f);
   const int SW = std::max(1, static_cast<int>(std::lround(static_cast<float>(W) * scale)));
@@ -479,7 +469,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
   const bool scaled = SW != W || SH != H;
   // Grading happens in the scene shaders and the vignette is drawn as rings: the full-screen
   // pass only upsamples a reduced render scale.
-  const bool usePost = scaled && m.postFiltered;
+  const bool usePost = scaled && m.postProgram;
   m.grade = GradingMatrix(post);
   m.grading = post.postExposure != 0.0f || post.contrast != 0.0f || post.saturation != 0.0f || post.hueShift != 0.0f ||
               post.colorFilter.r != 1.0f || post.colorFilter.g != 1.0f || post.colorFilter.b != 1.0f;
@@ -750,7 +740,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
   }
   glBindVertexArray(0);
 
-  // --- post-processing (also the upscale of a reduced render scale) ---
+  // --- the upsample of a reduced render scale ---
   m.screen = {static_cast<float>(W), static_cast<float>(H)};
   if (usePost) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -758,18 +748,10 @@ void RenderSystem::DrawFrame(Engine& engine) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    const int v = scaled ? 1 : 0;
-    const GLint* loc = m.postLoc[v];
-    glUseProgram(scaled ? m.postFiltered : m.postProgram);
+    glUseProgram(m.postProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.fboColor);
-    glUniform1i(loc[0], 0);
-    glUniform2f(loc[1], m.screen.x, m.screen.y);
-    const Mat4 identity;
-    glUniformMatrix4fv(loc[2], 1, GL_FALSE, identity.m);
-    glUniform1f(loc[3], 0.0f);
-    glUniform1f(loc[4], 0.0f);
-    glUniform4f(loc[5], 0.0f, 0.0f, 0.0f, 1.0f);
+    glUniform1i(m.postScene, 0);
     glBindVertexArray(m.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     gl::CountDraw(1);

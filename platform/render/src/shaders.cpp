@@ -459,7 +459,7 @@ void main() { o_Color = v_Color; }
 )";
 
 const char* const kPostVertex = R"(#version 330 core
-out vec2 v_UV;
+noperspective out vec2 v_UV;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   v_UV = p * 0.5 + 0.5;
@@ -467,33 +467,13 @@ void main() {
 }
 )";
 
-// Colour grading as one affine colour matrix (exposure, filter, contrast, saturation and hue are
-// all linear in the colour; the CPU folds them together), then the vignette.
+// The upsample of a reduced render scale: a filtered copy (grading happens in the scene shaders
+// and the vignette is drawn afterwards, so nothing else is done per pixel here).
 const char* const kPostFragment = R"(#version 330 core
-in vec2 v_UV;
+noperspective in vec2 v_UV;
 out vec4 o_Color;
 uniform sampler2D u_Scene;
-uniform vec2 u_ScreenSize;
-uniform mat4 u_Grade;
-uniform float u_Vignette;
-uniform float u_VignetteSmooth;
-uniform vec4 u_VignetteColor;
-void main() {
-#ifdef KORRIN_POST_FILTERED
-  vec3 c = texture(u_Scene, v_UV).rgb;  // the scene at a reduced scale: upsample
-#else
-  vec3 c = texelFetch(u_Scene, ivec2(gl_FragCoord.xy), 0).rgb;  // same size: no filtering needed
-#endif
-  c = clamp((u_Grade * vec4(c, 1.0)).rgb, 0.0, 1.0);
-  if (u_Vignette > 0.0) {
-    vec2 d = (v_UV - 0.5) * vec2(u_ScreenSize.x / u_ScreenSize.y, 1.0);
-    float r = length(d) * 1.4142;
-    float inner = 1.0 - u_Vignette;
-    float v = smoothstep(inner, inner + max(u_VignetteSmooth, 0.01), r);
-    c = mix(c, u_VignetteColor.rgb, v * u_Vignette);
-  }
-  o_Color = vec4(c, 1.0);
-}
+void main() { o_Color = vec4(texture(u_Scene, v_UV).rgb, 1.0); }
 )";
 
 }  // namespace builtin
