@@ -45,6 +45,23 @@ uniform vec3 u_LightDir;
 uniform vec4 u_LightColor;
 uniform vec4 u_Ambient;
 #endif
+// Material values a fragment stage would read per pixel (costly on a software rasteriser) go
+// to it as varyings instead: constants as flat ones, affine functions of the UVs interpolated.
+#ifdef KORRIN_LINE
+uniform float _DashLength;
+uniform float _GapLength;
+uniform float _DashOffset;
+flat out vec2 v_Dash;  // dash length, period (0: a solid line)
+out float v_DashU;     // distance along the line from the dash pattern's start
+#endif
+#ifdef KORRIN_SHINE
+uniform float EDGE_1;
+uniform float EDGE_2;
+uniform float TEXTURE_OFFSET;
+uniform float TEXTURE_ROTATION;
+out float v_Band;        // the band coordinate (see the fragment stage)
+flat out vec2 v_Edges;   // its low and high edge
+#endif
 void main() {
   vec4 wp = i_Model * vec4(a_Position, 1.0);
   v_WorldPos = wp.xyz;
@@ -66,6 +83,16 @@ void main() {
 #endif
 #else
   v_Shade = vec4(Grade(v_Color.rgb), v_Color.a);
+#endif
+#ifdef KORRIN_LINE
+  v_Dash = vec2(_DashLength, _DashLength > 0.0 ? _DashLength + max(_GapLength, 0.0) : 0.0);
+  v_DashU = a_UV.x - _DashOffset;
+#endif
+#ifdef KORRIN_SHINE
+  float angle = radians(TEXTURE_ROTATION);
+  vec2 d = vec2(cos(angle), sin(angle));
+  v_Band = dot(a_UV - 0.5, d) / (abs(d.x) + abs(d.y)) + 0.5 + TEXTURE_OFFSET;
+  v_Edges = vec2(min(EDGE_1, EDGE_2), max(EDGE_1, EDGE_2));
 #endif
   gl_Position = u_ViewProj * wp;
 }
@@ -149,18 +176,17 @@ void main() {
 }
 )";
 
-// Lines: v_UV.x is the distance along the line in world units, v_UV.y runs 0..1 across it.
+// Lines: v_UV.x is the distance along the line in world units, v_UV.y runs 0..1 across it; the
+// dash pattern arrives from the vertex stage (v_Dash, v_DashU).
 const char* const kLineFragment = R"(
-uniform float _DashLength;
-uniform float _GapLength;
-uniform float _DashOffset;
+flat in vec2 v_Dash;
+in float v_DashU;
 void main() {
   vec4 c = v_Shade;
-  if (_DashLength > 0.0) {
-    float period = _DashLength + max(_GapLength, 0.0);
-    float u = mod(v_UV.x - _DashOffset, period);
-    float fw = max(fwidth(v_UV.x), 1e-5);
-    c.a *= clamp((_DashLength - u) / fw + 0.5, 0.0, 1.0) * clamp(u / fw + 0.5, 0.0, 1.0);
+  if (v_Dash.y > 0.0) {
+    float u = mod(v_DashU, v_Dash.y);
+    float fw = max(fwidth(v_DashU), 1e-5);
+    c.a *= clamp((v_Dash.x - u) / fw + 0.5, 0.0, 1.0) * clamp(u / fw + 0.5, 0.0, 1.0);
   }
   float across = min(v_UV.y, 1.0 - v_UV.y);
   c.a *= clamp(across / max(fwidth(v_UV.y), 1e-5) + 0.5, 0.0, 1.0);
@@ -176,16 +202,12 @@ void main() {
 // leading edge EDGE_2.
 const char* const kShineFragment = R"(
 uniform sampler2D _BaseMap;
-uniform float EDGE_1;
-uniform float EDGE_2;
-uniform float TEXTURE_OFFSET;
-uniform float TEXTURE_ROTATION;
+in float v_Band;       // s, affine in the UVs: worked out per vertex
+flat in vec2 v_Edges;  // min and max of the edges
 void main() {
-  float a = radians(TEXTURE_ROTATION);
-  vec2 d = vec2(cos(a), sin(a));
-  float s = dot(v_UV - 0.5, d) / (abs(d.x) + abs(d.y)) + 0.5 + TEXTURE_OFFSET;
-  float lo = min(EDGE_1, EDGE_2);
-  float hi = max(EDGE_1, EDGE_2);
+  float s = v_Band;
+  float lo = v_Edges.x;
+  float hi = v_Edges.y;
   float soft = max(fwidth(s), 0.002);
   float inside = clamp(min(s - lo, hi - s) / soft + 0.5, 0.0, 1.0) * clamp((hi - lo) / soft, 0.0, 1.0);
   float lead = mix(0.6, 1.0, clamp((s - lo) / max(hi - lo, 1e-4), 0.0, 1.0));
@@ -318,17 +340,18 @@ ShaderOptions Opts(BlendMode blend, CullMode cull, bool depthWrite, bool emissio
   return o;
 }
 
+// `vertexDefine`: which of the vertex stage's shader-specific parts to compile in.
 Shader* Make(const char* name, const char* fragment, std::vector<ShaderProperty> props, ShaderOptions o,
-             bool vertexLight = false) {
+             const char* vertexDefine = nullptr) {
   std::string vertex = kMeshVertex;
-  if (vertexLight) vertex.insert(vertex.find('\n') + 1, "#define KORRIN_VERTEX_LIGHT\n");
+  if (vertexDefine) vertex.insert(vertex.find('\n') + 1, std::string("#define ") + vertexDefine + "\n");
   return new Shader(name, vertex, std::string(kFragmentHeader) + fragment, std::move(props), std::move(o));
 }
 
 }  // namespace
 
 const Shader& Shader::Lit() {
-  static Shader* s = Make("Lit", kLitFragment, BaseProps(true), Opts(BlendMode::Auto, CullMode::Back, true, true), true);
+  static Shader* s = Make("Lit", kLitFragment, BaseProps(true), Opts(BlendMode::Auto, CullMode::Back, true, true), "KORRIN_VERTEX_LIGHT");
   return *s;
 }
 const Shader& Shader::Unlit() {
@@ -358,7 +381,7 @@ const Shader& Shader::Line() {
     };
     ShaderOptions o = Opts(BlendMode::Alpha, CullMode::Off, false, false);
     o.mainTexture.clear();
-    return Make("Line", kLineFragment, std::move(p), std::move(o));
+    return Make("Line", kLineFragment, std::move(p), std::move(o), "KORRIN_LINE");
   }();
   return *s;
 }
@@ -375,7 +398,7 @@ const Shader& Shader::Shine() {
     ShaderOptions o = Opts(BlendMode::Alpha, CullMode::Back, false, false);
     o.mainColor = "MAIN_COLOR";
     o.instanceColor0 = "MAIN_COLOR";
-    return Make("Shine", kShineFragment, std::move(p), std::move(o));
+    return Make("Shine", kShineFragment, std::move(p), std::move(o), "KORRIN_SHINE");
   }();
   return *s;
 }
