@@ -115,6 +115,22 @@ struct RenderSystem::Impl {
 
 namespace {
 
+// Blending onto the frame: colour over (or added to) what is there, the frame's alpha left as
+// cleared (opaque). One blend function for all channels with alpha writes masked is the cheap
+// case for software GL; separate colour and alpha functions cost it a third more per pixel.
+void BlendOver(bool additive = false) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+}
+
+// Clears write every channel, whatever the last blended draw masked.
+void ClearFrame(GLbitfield buffers) {
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClear(buffers);
+}
+
 void ApplyState(const Shader& shader, BlendMode blend, bool transparent) {
   const ShaderOptions& o = shader.options();
   if (o.depthTest) glEnable(GL_DEPTH_TEST);
@@ -128,10 +144,9 @@ void ApplyState(const Shader& shader, BlendMode blend, bool transparent) {
   }
   if (!transparent) {
     glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   } else {
-    glEnable(GL_BLEND);
-    if (blend == BlendMode::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    BlendOver(blend == BlendMode::Additive);
   }
 }
 
@@ -236,8 +251,7 @@ static void DrawVignette(RenderSystem::Impl& m, const PostSettings& post, int W,
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  BlendOver();
   glUseProgram(m.vignetteProgram);
   glUniform2f(m.vignetteScreen, static_cast<float>(W), static_cast<float>(H));
   glBindVertexArray(m.vignetteVao);
@@ -525,7 +539,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
   if (!covered) {
     const Color cc = graded(rs.clearColor);
     glClearColor(cc.r, cc.g, cc.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearFrame(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (Camera* cam : m.cameras) {
     // --- gather ---
@@ -614,7 +628,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
       glDepthMask(GL_TRUE);
       const Color bg = graded(cam->backgroundColor);
       glClearColor(bg.r, bg.g, bg.b, 1.0f);
-      glClear(cam->clear == CameraClear::Color ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
+      ClearFrame(cam->clear == CameraClear::Color ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
       glDisable(GL_SCISSOR_TEST);
     }
     m.view = cam->worldToCameraMatrix();
@@ -721,8 +735,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        BlendOver();
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
         glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
@@ -748,6 +761,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(m.postProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.fboColor);
@@ -827,8 +841,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    BlendOver();
     uint32_t nearestUnits = 0;  // texture units with the nearest sampler bound
     for (const OverlayBatchInfo& b : m.overlayBatches) {
       const Shader& sh = b.material ? b.material->shader() : Shader::Overlay();
@@ -865,6 +878,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
   overlay_.SetDrawCalls(overlayCalls);
   glActiveTexture(GL_TEXTURE0);
   glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
   stats_.overlayDrawCalls = overlayCalls;
   stats_.drawCalls = gl::gDrawCalls;

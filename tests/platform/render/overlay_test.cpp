@@ -1,6 +1,8 @@
 // The overlay batch drawn over the scene: quads at the right pixels, modes, clipping, batching.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "gl_fixture.hpp"
 #include "korrin/render/render.hpp"
 
@@ -55,6 +57,22 @@ TEST_F(OverlayTest, OverlayDrawsOverTheSceneAndPostProcessing) {
   Draw([](OverlayBatch& b) { b.Add(OverlayQuad::FromRect({0, 0, 50, 50}, Color::red())); });
   ExpectColor(At(10, 10), Color::red(), 0.01f, "not graded");
   ExpectColor(At(150, 150), Color::white(), 0.01f, "scene");
+}
+
+// Blending changes colour only: the frame stays opaque for whatever composites the window.
+TEST_F(OverlayTest, BlendedQuadsLeaveTheFrameOpaque) {
+  Draw([](OverlayBatch& b) {
+    b.Add(OverlayQuad::FromRect({0, 0, 100, 100}, Color{1, 0, 0, 0.5f}));
+    OverlayQuad q = OverlayQuad::FromRect({50, 50, 100, 100}, Color{0, 1, 0, 0.25f});
+    q.mode = OverlayMode::RoundedRect;
+    q.params = {100, 100, 10, 1};
+    b.Add(q);
+  });
+  ExpectColor(At(25, 25), Color{0.5f, 0, 0, 1}, 0.02f, "half red over black");
+  ExpectColor(At(75, 75), Color{0.375f, 0.25f, 0, 1}, 0.02f, "quarter green over that");
+  for (const auto& [x, y] : {std::pair{25, 25}, std::pair{75, 75}, std::pair{120, 120}, std::pair{190, 290}})
+    EXPECT_EQ(pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3], 255)
+        << "alpha at " << x << ", " << y;
 }
 
 TEST_F(OverlayTest, TexturedQuadSamplesItsUVs) {
