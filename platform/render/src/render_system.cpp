@@ -30,7 +30,8 @@ constexpr int kOverlayFloats = 18;   // position 2, uv 2, colour 4, params 4, pa
 struct ItemInfo {
   const Shader* shader;
   uint64_t materialKey;
-  float depth;     // of the sort point along the camera's forward axis
+  float depth;     // transparent: the sort point along the camera's forward axis; opaque: nearness
+                   // to the camera (squared distance in perspective)
   float farDepth;  // of the bounds' farthest corner
   bool transparent;
   Color c0, c1;
@@ -573,7 +574,11 @@ void RenderSystem::DrawFrame(Engine& engine) {
         float reach = 0.0f;
         for (int col = 0; col < 3; ++col)
           reach += std::fabs(camFwd.x * mm(0, col) + camFwd.y * mm(1, col) + camFwd.z * mm(2, col)) * lb.extents[col];
-        inf.farDepth = Vec3::Dot(mm.MultiplyPoint3x4(lb.center) - camPos, camFwd) + reach;
+        const Vec3 toCentre = mm.MultiplyPoint3x4(lb.center) - camPos;
+        inf.farDepth = Vec3::Dot(toCentre, camFwd) + reach;
+        // Seen in perspective, what stands between the camera and a neighbour is nearer to the
+        // camera itself, not only along its axis (a row of blocks seen from its middle).
+        if (!cam->orthographic) inf.depth = toCentre.SqrMagnitude();
       }
       m.order[i] = static_cast<uint32_t>(i);
     }
@@ -588,7 +593,8 @@ void RenderSystem::DrawFrame(Engine& engine) {
         if (da.subMesh != db.subMesh) return da.subMesh < db.subMesh;
         if (ia.materialKey != ib.materialKey) return ia.materialKey < ib.materialKey;
         if (da.textureOverride != db.textureOverride) return da.textureOverride < db.textureOverride;
-        return ia.depth < ib.depth;
+        if (ia.depth != ib.depth) return ia.depth < ib.depth;
+        return a < b;
       }
       if (da.sortingOrder != db.sortingOrder) return da.sortingOrder < db.sortingOrder;
       if (da.material->renderQueue != db.material->renderQueue) return da.material->renderQueue < db.material->renderQueue;
