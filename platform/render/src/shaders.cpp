@@ -232,12 +232,13 @@ layout(location = 3) in vec4 a_Params;
 layout(location = 4) in vec4 a_Params2;
 layout(location = 5) in vec2 a_Extra;
 uniform vec2 u_ScreenSize;
-out vec2 v_UV;
-// One colour and one set of parameters per quad: flat, nothing to interpolate.
+// Screen space (w = 1): linear interpolation is exact and skips the per-pixel divide. One
+// colour and one set of parameters per quad: flat, nothing to interpolate.
+noperspective out vec2 v_UV;
 flat out vec4 v_Color;
 flat out vec4 v_Params;
 flat out vec4 v_Params2;
-out vec2 v_Local;
+noperspective out vec2 v_Local;
 flat out vec2 v_Extra;
 void main() {
   int corner = gl_VertexID % 4;  // bottom-left, top-left, top-right, bottom-right
@@ -263,11 +264,11 @@ const char* const kOverlayPrelude = R"(#version 330 core
 #ifndef KORRIN_OVERLAY_TEXTURE
 #define KORRIN_OVERLAY_TEXTURE 2
 #endif
-in vec2 v_UV;
+noperspective in vec2 v_UV;
 flat in vec4 v_Color;
 flat in vec4 v_Params;
 flat in vec4 v_Params2;
-in vec2 v_Local;
+noperspective in vec2 v_Local;
 flat in vec2 v_Extra;
 out vec4 o_Color;
 uniform sampler2D u_Tex;
@@ -468,7 +469,7 @@ const char* const kVignetteVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_Position;  // pixels
 layout(location = 1) in vec4 a_Color;
 uniform vec2 u_ScreenSize;
-out vec4 v_Color;
+noperspective out vec4 v_Color;  // screen space: linear is exact
 void main() {
   v_Color = a_Color;
   gl_Position = vec4(a_Position / u_ScreenSize * 2.0 - 1.0, 0.0, 1.0);
@@ -476,7 +477,7 @@ void main() {
 )";
 
 const char* const kVignetteFragment = R"(#version 330 core
-in vec4 v_Color;
+noperspective in vec4 v_Color;
 out vec4 o_Color;
 void main() { o_Color = v_Color; }
 )";
