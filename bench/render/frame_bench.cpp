@@ -166,19 +166,24 @@ void BM_Frame(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) engine.Step(1.0 / 60.0);  // warm: uploads, atlases, pools
   scene->rs->Finish();
   const long allocBefore = korrin_test::AllocationCount();
-  double totalMs = 0.0;
+  double totalMs = 0.0, submitMs = 0.0;
   long frames = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     engine.Step(1.0 / 60.0);
+    const auto t1 = std::chrono::steady_clock::now();
     scene->rs->Finish();
     totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
     ++frames;
   }
   const long allocs = korrin_test::AllocationCount() - allocBefore;
   const FrameStats& st = scene->rs->stats();
   const double frameMs = totalMs / static_cast<double>(frames);
   state.counters["frame_ms"] = frameMs;
+  // The step itself, before the rasteriser has finished: game code, draw submission and, on
+  // llvmpipe, vertex work and binning, which run on this thread ahead of the rasterisation.
+  state.counters["submit_ms"] = submitMs / static_cast<double>(frames);
   state.counters["limit_ms"] = kLimitMs;
   state.counters["ratio_to_limit"] = frameMs / kLimitMs;
   state.counters["draw_calls"] = st.drawCalls;

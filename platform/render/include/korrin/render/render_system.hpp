@@ -3,8 +3,9 @@
 // start of each frame and draws at its end (Render, order 100).
 //
 // One frame: for every enabled camera by depth, renderers submit draw items; opaque items are
-// sorted by state and drawn instanced, blob shadows go down in one instanced call, transparent
-// items are drawn back to front. Colour grading of the post-processing volumes is applied by the
+// grouped by state into instanced batches drawn roughly front to back (large items reaching far
+// back, such as floors, after what stands on them), blob shadows go down in one instanced call,
+// transparent items are drawn back to front. Colour grading of the post-processing volumes is applied by the
 // scene shaders themselves and the vignette is drawn over the scene; then the overlay batch,
 // then the screenshot if one was asked for, then the buffer swap. Only a render scale below 1
 // (RenderSettings) adds a full-screen pass, to upsample the scene.

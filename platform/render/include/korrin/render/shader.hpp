@@ -9,7 +9,12 @@
 //   mat4 u_Grade: the post-processing colour grading, an affine map on (r, g, b, 1). Scene
 //   shaders apply it to their output colour (o.rgb = (u_Grade * vec4(o.rgb, 1.0)).rgb) in the
 //   variant compiled with KORRIN_GRADE (used only while grading is on); being affine it
-//   commutes with alpha blending, so no full-screen pass is needed for it.
+//   commutes with alpha blending, so no full-screen pass is needed for it, and it commutes
+//   with interpolation, so a colour worked out per vertex can be graded there.
+//
+// Cost on a software rasteriser (Mesa llvmpipe): every uniform a fragment stage reads and every
+// branch it takes (both sides run) is paid per pixel; the built-in shaders therefore compute
+// per vertex whatever is exact there and hand it on as flat or interpolated varyings.
 //
 // Mesh layout (scene shaders): location 0 vec3 a_Position, 1 vec3 a_Normal, 2 vec2 a_UV,
 // 3 vec4 a_Color; per instance 4..7 mat4 i_Model, 8 vec4 i_Color0, 9 vec4 i_Color1.
