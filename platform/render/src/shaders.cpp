@@ -25,10 +25,11 @@ out vec2 v_UV;
 out vec2 v_MainUV;
 out vec4 v_Color;
 flat out vec4 v_Color1;  // instance data: the same at every vertex of a triangle
-// v_Shade: the colour the texture-less variants draw, already lit and graded. Grading is affine
-// and interpolation a weighted mean, so grading per vertex gives the same pixels as per
-// fragment; what stays per fragment on a software rasteriser is only what varies inside a
-// triangle. On a faceted mesh it is constant per triangle, so it needs no interpolation.
+// v_Shade: the colour the texture-less variants draw, already lit and graded. Lighting is per
+// vertex anyway, so the lit colour is too (Gouraud shading; the same pixels wherever colour or
+// light is constant across a triangle, as on every built-in mesh). Grading is affine and
+// interpolation a weighted mean, so grading per vertex gives the same pixels as per fragment.
+// On a faceted mesh v_Shade is constant per triangle and needs no interpolation at all.
 #ifdef KORRIN_FLAT
 flat out vec4 v_Shade;
 #else
