@@ -55,40 +55,33 @@ void Spline::CheckIndex(int index, int count, const char* what) const {
                           std::to_string(index) + " out of range (" + std::to_string(count) + ")");
 }
 
-SplinePoint Spline::ToStorage(const SplinePoint& p, SplineSpace in) const {
-  if (in == space_) return p;
+namespace {
+// Moves a point's position, tangents and normal between a transform's local space and the world.
+SplinePoint ConvertPoint(const SplinePoint& p, const Transform& t, bool toWorld) {
   SplinePoint r = p;
-  const Transform& t = transform();
-  if (space_ == SplineSpace::Local) {  // world -> local
-    r.position = t.InverseTransformPoint(p.position);
-    r.tangent = t.InverseTransformVector(p.tangent);
-    r.inTangent = t.InverseTransformVector(p.inTangent);
-    r.normal = t.InverseTransformDirection(p.normal);
-  } else {  // local -> world
+  if (toWorld) {
     r.position = t.TransformPoint(p.position);
     r.tangent = t.TransformVector(p.tangent);
     r.inTangent = t.TransformVector(p.inTangent);
     r.normal = t.TransformDirection(p.normal);
+  } else {
+    r.position = t.InverseTransformPoint(p.position);
+    r.tangent = t.InverseTransformVector(p.tangent);
+    r.inTangent = t.InverseTransformVector(p.inTangent);
+    r.normal = t.InverseTransformDirection(p.normal);
   }
   return r;
+}
+}  // namespace
+
+SplinePoint Spline::ToStorage(const SplinePoint& p, SplineSpace in) const {
+  if (in == space_) return p;
+  return ConvertPoint(p, transform(), space_ == SplineSpace::World);
 }
 
 SplinePoint Spline::FromStorage(const SplinePoint& p, SplineSpace out) const {
   if (out == space_) return p;
-  SplinePoint r = p;
-  const Transform& t = transform();
-  if (space_ == SplineSpace::Local) {  // local -> world
-    r.position = t.TransformPoint(p.position);
-    r.tangent = t.TransformVector(p.tangent);
-    r.inTangent = t.TransformVector(p.inTangent);
-    r.normal = t.TransformDirection(p.normal);
-  } else {  // world -> local
-    r.position = t.InverseTransformPoint(p.position);
-    r.tangent = t.InverseTransformVector(p.tangent);
-    r.inTangent = t.InverseTransformVector(p.inTangent);
-    r.normal = t.InverseTransformDirection(p.normal);
-  }
-  return r;
+  return ConvertPoint(p, transform(), space_ == SplineSpace::Local);
 }
 
 SplinePoint Spline::GetPoint(int index, SplineSpace in) const {
