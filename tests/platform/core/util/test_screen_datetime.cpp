@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <ctime>
 #include <korrin/core/datetime.hpp>
@@ -141,10 +143,16 @@ TEST(DateTime, InvalidFieldsAreRefusedByName) {
 TEST(DateTime, SystemClockInLocalAndUtc) {
   // Three hours east of UTC, no daylight saving: local = UTC + 3 h.
   ScopedTz tz("XYZ-3");
-  const long long before = static_cast<long long>(std::time(nullptr));
+  // Read the bounds from the clock DateTime uses: std::time() runs on a coarser clock that can lag a
+  // few milliseconds behind, which made this flaky at second boundaries.
+  auto seconds = [] {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  };
+  const long long before = seconds();
   const DateTime utc = DateTime::UtcNow();
   const DateTime local = DateTime::Now();
-  const long long after = static_cast<long long>(std::time(nullptr));
+  const long long after = seconds();
 
   EXPECT_GE(SecondsSinceEpoch(utc), before);
   EXPECT_LE(SecondsSinceEpoch(utc), after);
