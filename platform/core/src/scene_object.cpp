@@ -74,11 +74,27 @@ bool SceneObject::isTemplate() const { return scene_ && scene_->isTemplateStore(
 bool SceneObject::survivesSceneLoads() const { return scene_ && scene_->survivesLoads(); }
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+  Component* raw = Adopt(std::move(component));
+  Announce(*raw);
+  return raw;
+}
+
+Component* SceneObject::Adopt(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->owner_ = this;
   components_.push_back(std::move(component));
-  Engine::Current().OnComponentAttached(*raw);
   return raw;
+}
+
+void SceneObject::Announce(Component& component) { Engine::Current().OnComponentAttached(component); }
+
+void SceneObject::Abandon(Component& component) {
+  for (auto it = components_.begin(); it != components_.end(); ++it) {
+    if (it->get() == &component) {
+      components_.erase(it);
+      return;
+    }
+  }
 }
 
 SceneObject* SceneObject::Find(std::string_view name) {
@@ -113,6 +129,10 @@ void SceneObject::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>
 }
 
 namespace detail {
+void ThrowMissingComponent(const SceneObject& object, const char* typeName) {
+  throw MissingReference("'" + object.name() + "' has no " + Demangle(typeName));
+}
+
 SceneObject* CreateObject(std::string name, std::unique_ptr<Transform> transform) {
   return Engine::Current().CreateObject(std::move(name), std::move(transform));
 }

@@ -269,3 +269,47 @@ TEST_F(Lifecycle, HooksAreFoundWhateverTheirAccess) {
   EXPECT_EQ(f->fixed, 3);
   EXPECT_EQ(copy->GetComponent<PrivateHooks>()->updates, 3);
 }
+
+namespace {
+// Reads its scene-set field where game components do: in its creation hook.
+struct SizedAtCreate : Component {
+  int count = 0;
+  int seenAtCreate = -1;
+  void OnCreate() override { seenAtCreate = count; }
+};
+}  // namespace
+
+TEST_F(Lifecycle, AddComponentWithSetsFieldsBeforeCreate) {
+  SceneObject* o = SceneObject::Create("a");
+  auto* late = o->AddComponent<SizedAtCreate>();
+  late->count = 5;  // too late: OnCreate already ran
+  EXPECT_EQ(late->seenAtCreate, 0);
+
+  auto* early = o->AddComponentWith<SizedAtCreate>([](SizedAtCreate& c) {
+    EXPECT_NE(c.sceneObject().GetComponent<SizedAtCreate>(), nullptr);  // attached while set up
+    c.count = 5;
+  });
+  EXPECT_EQ(early->seenAtCreate, 5);
+}
+
+TEST_F(Lifecycle, AddComponentWithThatThrowsLeavesNothingBehind) {
+  SceneObject* o = SceneObject::Create("a");
+  size_t before = o->components().size();
+  EXPECT_THROW(o->AddComponentWith<SizedAtCreate>([](SizedAtCreate&) { throw std::runtime_error("bad"); }),
+               std::runtime_error);
+  EXPECT_EQ(o->components().size(), before);
+  Step(2);  // the engine never saw it
+}
+
+TEST_F(Lifecycle, RequireComponentThrowsMissingReferenceNamingObjectAndType) {
+  SceneObject* o = SceneObject::Create("Player");
+  try {
+    o->RequireComponent<SizedAtCreate>();
+    FAIL() << "no throw";
+  } catch (const MissingReference& e) {
+    EXPECT_NE(std::string(e.what()).find("'Player'"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("SizedAtCreate"), std::string::npos) << e.what();
+  }
+  o->AddComponent<SizedAtCreate>();
+  EXPECT_NO_THROW(o->RequireComponent<SizedAtCreate>());
+}

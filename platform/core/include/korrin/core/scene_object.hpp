@@ -1,6 +1,9 @@
 #pragma once
 // Scene objects: a name, tag, layer and active state, a transform and owned components.
+#include <concepts>
+#include <functional>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +47,18 @@ class SceneObject : public Object {
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);
+  // Adds a T and runs `init(T&)` before any hook of it: fields a component reads in OnCreate are in
+  // place when it runs. The component is already attached (sceneObject() works) but unknown to the
+  // engine until `init` returns; if `init` throws, the component is removed and the error goes on.
+  template <class T, class Init>
+    requires std::invocable<Init, T&>
+  T* AddComponentWith(Init&& init);
   template <class T>
   T* GetComponent() const;
+  // Same as GetComponent, but a missing component throws MissingReference naming the object and
+  // the type, so the current hook stops and is logged instead of dereferencing null.
+  template <class T>
+  T& RequireComponent() const;
   // Returns the existing component of type T, or adds one built from `args`.
   template <class T, class... Args>
   T* GetOrAddComponent(Args&&... args);
@@ -79,6 +92,9 @@ class SceneObject : public Object {
 
  private:
   Component* Attach(std::unique_ptr<Component> component);
+  Component* Adopt(std::unique_ptr<Component> component);  // attached, not yet known to the engine
+  void Announce(Component& component);                      // tells the engine (hooks may run)
+  void Abandon(Component& component);                        // undoes Adopt
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -102,6 +118,7 @@ std::unique_ptr<Component> CloneComponent(const Component& c) {
   }
 }
 SceneObject* CreateObject(std::string name, std::unique_ptr<Transform> transform);
+[[noreturn]] void ThrowMissingComponent(const SceneObject& object, const char* typeName);
 }  // namespace detail
 
 template <class TTransform>
@@ -119,6 +136,31 @@ T* SceneObject::AddComponent(Args&&... args) {
   detail::SetCloner(*c, &detail::CloneComponent<T>);
   detail::SetHooks(*c, detail::HookMask<T>());
   return static_cast<T*>(Attach(std::move(c)));
+}
+
+template <class T, class Init>
+  requires std::invocable<Init, T&>
+T* SceneObject::AddComponentWith(Init&& init) {
+  static_assert(std::is_base_of_v<Component, T>, "AddComponentWith needs a Component type");
+  static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one transform");
+  auto c = std::make_unique<T>();
+  detail::SetCloner(*c, &detail::CloneComponent<T>);
+  detail::SetHooks(*c, detail::HookMask<T>());
+  T* raw = static_cast<T*>(Adopt(std::move(c)));
+  try {
+    std::invoke(std::forward<Init>(init), *raw);
+  } catch (...) {
+    Abandon(*raw);
+    throw;
+  }
+  Announce(*raw);
+  return raw;
+}
+
+template <class T>
+T& SceneObject::RequireComponent() const {
+  if (T* t = GetComponent<T>()) return *t;
+  detail::ThrowMissingComponent(*this, typeid(T).name());
 }
 
 template <class T>
