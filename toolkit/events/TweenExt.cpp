@@ -35,6 +35,11 @@ TweenDescr TweenExt::setTweenId(TweenDescr descr, TweenID& handle) {
   return descr;
 }
 
+korrin::TweenSequence TweenExt::setTweenId(korrin::TweenSequence sequence, TweenID& handle) {
+  handle = sequence.head().id();
+  return sequence;
+}
+
 TweenDescr TweenExt::AppendTo(TweenDescr descr, SequenceTween& sequence) {
   sequence.AppendTween(descr);
   return descr;

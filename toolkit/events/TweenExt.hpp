@@ -89,6 +89,9 @@ class TweenExt {
   // Cancels the tween `handle` held (without its completion), then stores `descr`'s id in it.
   // Binding the same tween twice therefore cancels it.
   static korrin::TweenDescr setTweenId(korrin::TweenDescr descr, TweenID& handle);
+  // Stores the sequence's id in `handle` and cancels nothing (the handle may already name a part
+  // of it); cancelling through the handle then stops every tween of the chain.
+  static korrin::TweenSequence setTweenId(korrin::TweenSequence sequence, TweenID& handle);
   static korrin::TweenDescr AppendTo(korrin::TweenDescr descr, SequenceTween& sequence);
   static korrin::TweenDescr JoinTo(korrin::TweenDescr descr, SequenceTween& sequence);
   // Elapsed time = duration * ratioPassed (not clamped), applied at once.

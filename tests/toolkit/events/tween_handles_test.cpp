@@ -88,6 +88,26 @@ TEST_F(TweenHandles, SequenceHandleCancelsTheWholeChain) {
   EXPECT_FALSE(second.alive());
 }
 
+TEST_F(TweenHandles, BindingASequenceKeepsWhatTheHandleHeldAndCancelsTheChain) {
+  TweenID handle;
+  TweenDescr other = TweenExt::setTweenId(TweenExt::TweenScaleX(*tf, 3, 1), handle);
+  tf->SetPosition({0, 1, 0});
+  korrin::TweenSequence jump = TweenExt::setTweenId(TweenExt::LeanJump(*tf, {4, 0, 2}, 3, 1), handle);
+  EXPECT_EQ(static_cast<int32_t>(handle), jump.id());
+  EXPECT_TRUE(other.alive()) << "binding a sequence cancels nothing";
+  EXPECT_FALSE(handle.isTweening()) << "a sequence id is not a tween";
+  RunFor(0.3);
+  const Vec3 mid = tf->position();
+  EXPECT_GT(mid.x, 0);
+  EXPECT_GT(mid.y, 1);
+  handle.Cancel();
+  EXPECT_TRUE(other.alive()) << "not part of the chain";
+  RunFor(1.0);
+  EXPECT_EQ(tf->position(), mid) << "the jump stopped where it was";
+  EXPECT_FLOAT_EQ(tf->localScale().x, 3);
+  EXPECT_FALSE(jump.tween().alive());
+}
+
 TEST_F(TweenHandles, SkipToEndFinishesWithoutCompletion) {
   struct Case {
     const char* name;
