@@ -10,23 +10,17 @@ korrin::Joystick* Direction::LiveJoystick() {
   return live ? live->joystick.get() : nullptr;
 }
 
-float Direction::x() {
+float Direction::Read(float (korrin::Joystick::*stickValue)() const, float& last, const std::string& axis) {
   if (korrin::Joystick* j = LiveJoystick()) {
-    _horizontal = j->horizontal();
-    if (_horizontal != 0) return _horizontal;
+    last = (j->*stickValue)();
+    if (last != 0) return last;
   }
-  _horizontal = korrin::Input::Current().GetAxis(HorizontalStr);
-  return _horizontal;
+  last = korrin::Input::Current().GetAxis(axis);
+  return last;
 }
 
-float Direction::y() {
-  if (korrin::Joystick* j = LiveJoystick()) {
-    _vertical = j->vertical();
-    if (_vertical != 0) return _vertical;
-  }
-  _vertical = korrin::Input::Current().GetAxis(VerticalStr);
-  return _vertical;
-}
+float Direction::x() { return Read(&korrin::Joystick::horizontal, _horizontal, HorizontalStr); }
+float Direction::y() { return Read(&korrin::Joystick::vertical, _vertical, VerticalStr); }
 
 void Direction::OnCreate() {
   Direction* older = instance.get();

@@ -31,6 +31,8 @@ class Direction : public korrin::Component {
 
  private:
   static korrin::Joystick* LiveJoystick();
+  // The stick's value when it is deflected, the named axis otherwise; kept in `last`.
+  static float Read(float (korrin::Joystick::*stickValue)() const, float& last, const std::string& axis);
 };
 
 }  // namespace GameInput
