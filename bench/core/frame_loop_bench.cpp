@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "korrin/core/engine.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_counter.hpp"
 
 
 using namespace korrin;

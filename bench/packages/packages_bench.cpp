@@ -1,5 +1,6 @@
 // Package costs side by side with a peer doing the same work directly, in the same run; the
-// counters report the ratios (package time / peer time) and, for projection, the error.
+// counters report the ratios (package time / peer time), for projection the error, and the heap
+// allocations per iteration of both sides together (the peers allocate nothing).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "korrin/deformers/kinds.hpp"
 #include "korrin/shapes/shapes.hpp"
 #include "korrin/spline/spline_follower.hpp"
+#include "korrin_test/alloc_counter.hpp"
 
 using namespace korrin;
 
@@ -20,6 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+void ReportAllocations(benchmark::State& state, long since) {
+  state.counters["allocs_per_iter"] =
+      double(korrin_test::AllocationCount() - since) / double(state.iterations() ? state.iterations() : 1);
+}
 
 std::vector<SplinePoint> Wiggle(int n) {
   std::vector<SplinePoint> pts;
@@ -53,6 +59,7 @@ void BM_SplineEvaluate(benchmark::State& state) {
   SplineSample out;
   double ours = 0, peer = 0;
   Vec3 sink;
+  const long allocsBefore = korrin_test::AllocationCount();
   for (auto _ : state) {
     auto t0 = Clock::now();
     for (int i = 0; i < kPer; ++i) {
@@ -64,6 +71,7 @@ void BM_SplineEvaluate(benchmark::State& state) {
     for (int i = 0; i < kPer; ++i) sink += RawCatmullRom(pts, i / float(kPer));
     peer += Seconds(t0);
   }
+  ReportAllocations(state, allocsBefore);
   benchmark::DoNotOptimize(sink);
   state.counters["ratio_vs_raw_parameter"] = ours / peer;
   state.counters["ns_per_evaluate"] = ours / double(state.iterations() * kPer) * 1e9;
@@ -80,6 +88,7 @@ void BM_SplineEvaluatePosition(benchmark::State& state) {
   const int kPer = 1000;
   double ours = 0, peer = 0;
   Vec3 sink;
+  const long allocsBefore = korrin_test::AllocationCount();
   for (auto _ : state) {
     auto t0 = Clock::now();
     for (int i = 0; i < kPer; ++i) sink += s->EvaluatePosition(i / double(kPer));
@@ -88,6 +97,7 @@ void BM_SplineEvaluatePosition(benchmark::State& state) {
     for (int i = 0; i < kPer; ++i) sink += RawCatmullRom(pts, i / float(kPer));
     peer += Seconds(t0);
   }
+  ReportAllocations(state, allocsBefore);
   benchmark::DoNotOptimize(sink);
   state.counters["ratio_vs_raw_parameter"] = ours / peer;
   state.counters["ns_per_evaluate"] = ours / double(state.iterations() * kPer) * 1e9;
@@ -104,6 +114,7 @@ void BM_SplineProject(benchmark::State& state) {
   for (int i = 0; i <= 4000; ++i) dense[i] = s->EvaluatePosition(i / 4000.0);
   Rng rng(7);
   double ours = 0, peer = 0, worst = 0;
+  const long allocsBefore = korrin_test::AllocationCount();
   for (auto _ : state) {
     const Vec3 p{rng.Range(0.0f, 19.0f), rng.Range(-4.0f, 4.0f), rng.Range(-3.0f, 3.0f)};
     auto t0 = Clock::now();
@@ -122,6 +133,7 @@ void BM_SplineProject(benchmark::State& state) {
     worst = std::max(worst, diff);
     benchmark::DoNotOptimize(best);
   }
+  ReportAllocations(state, allocsBefore);
   state.counters["ratio_vs_brute_force"] = ours / peer;
   state.counters["worst_extra_distance"] = worst;
 }
@@ -146,6 +158,7 @@ void BM_FollowerFrame(benchmark::State& state) {
   std::vector<double> pct(plain.size(), 0.0);
   SplineSample smp;
   double ours = 0, peer = 0;
+  const long allocsBefore = korrin_test::AllocationCount();
   for (auto _ : state) {
     auto t0 = Clock::now();
     engine.Step(1.0 / 60);
@@ -159,6 +172,7 @@ void BM_FollowerFrame(benchmark::State& state) {
     }
     peer += Seconds(t0);
   }
+  ReportAllocations(state, allocsBefore);
   state.counters["ratio_vs_plain_loop"] = ours / peer;
   state.counters["us_per_frame"] = ours / double(state.iterations()) * 1e6;
 }
@@ -181,6 +195,7 @@ void BM_DeformerUpdate(benchmark::State& state) {
   d->UpdateNow();
   std::vector<Vec3> out(n);
   double ours = 0, peer = 0;
+  const long allocsBefore = korrin_test::AllocationCount();
   for (auto _ : state) {
     auto t0 = Clock::now();
     d->UpdateNow();
@@ -196,6 +211,7 @@ void BM_DeformerUpdate(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     peer += Seconds(t0);
   }
+  ReportAllocations(state, allocsBefore);
   state.counters["ratio_vs_plain_loop"] = ours / peer;
   state.counters["ns_per_vertex"] = ours / double(state.iterations() * n) * 1e9;
 }
@@ -211,6 +227,7 @@ void BM_ShapeRebuild(benchmark::State& state) {
   std::vector<Vec3> pos(verts), nrm(verts);
   double ours = 0, peer = 0;
   float t = 0;
+  const long allocsBefore = korrin_test::AllocationCount();
   for (auto _ : state) {
     ring->SetThickness(0.1f + (t += 0.001f));
     auto t0 = Clock::now();
@@ -225,6 +242,7 @@ void BM_ShapeRebuild(benchmark::State& state) {
     benchmark::DoNotOptimize(pos.data());
     peer += Seconds(t0);
   }
+  ReportAllocations(state, allocsBefore);
   state.counters["ratio_vs_plain_arrays"] = ours / peer;
   state.counters["vertices"] = double(verts);
 }

@@ -1,7 +1,7 @@
 // The physics layer against the same calls made directly on Bullet, in the same run, in a world of
 // 80 boxes and one sphere. Each benchmark times batches of the layer's call and of Bullet's call
 // alternately and reports both per call and their ratio (layer / Bullet). The preview chain is
-// measured against its budget of 0.15 ms.
+// measured against its budget of 0.15 ms. Heap allocations per call are counted for both sides.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -16,6 +16,7 @@
 #include "korrin/physics/physics.hpp"
 #include "korrin/physics/physics_world.hpp"
 #include "korrin/physics/rigid_body.hpp"
+#include "korrin_test/alloc_counter.hpp"
 
 using namespace korrin;
 
@@ -122,7 +123,33 @@ std::vector<Vec3> Fan(int n) {
 
 constexpr int kBatch = 64;
 
-void Report(benchmark::State& state, double layer, double bullet, double calls) {
+// Time and allocations of the two sides, measured batch by batch.
+struct Sides {
+  double layer = 0, bullet = 0;
+  long layerAllocs = 0, bulletAllocs = 0;
+  Clock::time_point t0, t1;
+  long a0 = 0, a1 = 0;
+  void StartLayer() {
+    a0 = korrin_test::AllocationCount();
+    t0 = Clock::now();
+  }
+  void StartBullet() {
+    t1 = Clock::now();
+    a1 = korrin_test::AllocationCount();
+  }
+  void End() {
+    const auto t2 = Clock::now();
+    const long a2 = korrin_test::AllocationCount();
+    layer += Seconds(t0, t1);
+    bullet += Seconds(t1, t2);
+    layerAllocs += a1 - a0;
+    bulletAllocs += a2 - a1;
+  }
+};
+void Report(benchmark::State& state, const Sides& sides, double calls) {
+  const double layer = sides.layer, bullet = sides.bullet;
+  state.counters["layer_allocs_per_call"] = double(sides.layerAllocs) / calls;
+  state.counters["bullet_allocs_per_call"] = double(sides.bulletAllocs) / calls;
   state.counters["layer_us"] = layer / calls * 1e6;
   state.counters["bullet_us"] = bullet / calls * 1e6;
   state.counters["ratio"] = bullet > 0 ? layer / bullet : 0;
@@ -133,54 +160,50 @@ void BM_SphereSweep(benchmark::State& state) {
   const std::vector<Vec3> dirs = Fan(kBatch);
   const btQuaternion id = btQuaternion::getIdentity();
   const btVector3 from(kSphereAt.x, kSphereAt.y, kSphereAt.z);
-  double layer = 0, bullet = 0;
+  Sides sides;
   int hits = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    sides.StartLayer();
     for (const Vec3& d : dirs) {
       CastHit hit;
       hits += Physics::SphereCast(kSphereAt, kSphereRadius, d, hit, 30);
     }
-    auto t1 = Clock::now();
+    sides.StartBullet();
     for (const Vec3& d : dirs) {
       const btVector3 to = from + btVector3(d.x, d.y, d.z) * 30;
       btCollisionWorld::ClosestConvexResultCallback cb(from, to);
       w.direct.convexSweepTest(&w.sphereShape, btTransform(id, from), btTransform(id, to), cb);
       hits += cb.hasHit();
     }
-    auto t2 = Clock::now();
-    layer += Seconds(t0, t1);
-    bullet += Seconds(t1, t2);
+    sides.End();
   }
   benchmark::DoNotOptimize(hits);
-  Report(state, layer, bullet, double(state.iterations()) * kBatch);
+  Report(state, sides, double(state.iterations()) * kBatch);
 }
 
 void BM_RayCast(benchmark::State& state) {
   Worlds w(Boxes::Frozen);
   const std::vector<Vec3> dirs = Fan(kBatch);
   const btVector3 from(kSphereAt.x, kSphereAt.y, kSphereAt.z);
-  double layer = 0, bullet = 0;
+  Sides sides;
   int hits = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    sides.StartLayer();
     for (const Vec3& d : dirs) {
       CastHit hit;
       hits += Physics::Raycast(kSphereAt, d, hit, 30);
     }
-    auto t1 = Clock::now();
+    sides.StartBullet();
     for (const Vec3& d : dirs) {
       const btVector3 to = from + btVector3(d.x, d.y, d.z) * 30;
       btCollisionWorld::ClosestRayResultCallback cb(from, to);
       w.direct.rayTest(from, to, cb);
       hits += cb.hasHit();
     }
-    auto t2 = Clock::now();
-    layer += Seconds(t0, t1);
-    bullet += Seconds(t1, t2);
+    sides.End();
   }
   benchmark::DoNotOptimize(hits);
-  Report(state, layer, bullet, double(state.iterations()) * kBatch);
+  Report(state, sides, double(state.iterations()) * kBatch);
 }
 
 // One fixed step with the sphere moving through the field: sync, step, write-back and contacts
@@ -190,7 +213,7 @@ void BM_FixedStep(benchmark::State& state) {
   Worlds w(kind);
   RigidBody* sphereBody = w.sphere->GetComponent<RigidBody>();
   const int steps = 16;
-  double layer = 0, bullet = 0;
+  Sides sides;
   long frame = 0;
   // Let frozen boxes fall asleep first, as they do in a level.
   for (int i = 0; i < 150; ++i) {
@@ -198,25 +221,23 @@ void BM_FixedStep(benchmark::State& state) {
     w.direct.stepSimulation(0.02f, 0);
   }
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    sides.StartLayer();
     for (int i = 0; i < steps; ++i) {
       const float a = float(frame + i) * 0.01f;
       sphereBody->MovePosition({9 * std::sin(a), 0.5f, 9 + 7 * std::sin(a * 1.3f)});
       w.layer->Simulate(0.02f);
     }
-    auto t1 = Clock::now();
+    sides.StartBullet();
     for (int i = 0; i < steps; ++i) {
       const float a = float(frame + i) * 0.01f;
       w.directSphere->setWorldTransform(
           btTransform(btQuaternion::getIdentity(), btVector3(9 * std::sin(a), 0.5f, 9 + 7 * std::sin(a * 1.3f))));
       w.direct.stepSimulation(0.02f, 0);
     }
-    auto t2 = Clock::now();
+    sides.End();
     frame += steps;
-    layer += Seconds(t0, t1);
-    bullet += Seconds(t1, t2);
   }
-  Report(state, layer, bullet, double(state.iterations()) * steps);
+  Report(state, sides, double(state.iterations()) * steps);
 }
 
 // The aim preview: a 10-bounce chain of sweeps, each starting on the last hit point, in a walled
@@ -273,10 +294,10 @@ void BM_PreviewChain(benchmark::State& state) {
   btCollisionObject probe;
   probe.setCollisionShape(&w.sphereShape);
   const btQuaternion id = btQuaternion::getIdentity();
-  double layer = 0, bullet = 0;
+  Sides sides;
   int bounces = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    sides.StartLayer();
     for (const Vec3& start : dirs) {
       Vec3 o = kSphereAt, d = start;
       CastHit hit;
@@ -285,7 +306,7 @@ void BM_PreviewChain(benchmark::State& state) {
         o = hit.point;
       }
     }
-    auto t1 = Clock::now();
+    sides.StartBullet();
     for (const Vec3& start : dirs) {
       btVector3 o(kSphereAt.x, kSphereAt.y, kSphereAt.z), d(start.x, start.y, start.z);
       for (int b = 0; b < 10; ++b, ++bounces) {
@@ -303,15 +324,13 @@ void BM_PreviewChain(benchmark::State& state) {
         o = cb.m_hitPointWorld;
       }
     }
-    auto t2 = Clock::now();
-    layer += Seconds(t0, t1);
-    bullet += Seconds(t1, t2);
+    sides.End();
   }
   benchmark::DoNotOptimize(bounces);
   for (auto& obj : wallObjects) w.direct.removeCollisionObject(obj.get());
   const double chains = double(state.iterations()) * double(dirs.size());
-  Report(state, layer, bullet, chains);
-  state.counters["budget_150us_used"] = layer / chains / 150e-6;
+  Report(state, sides, chains);
+  state.counters["budget_150us_used"] = sides.layer / chains / 150e-6;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "korrin/core/random.hpp"
 #include "korrin/core/screen.hpp"
 #include "korrin/render/render.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_counter.hpp"
 
 using namespace korrin;
 
@@ -165,7 +165,7 @@ void BM_Frame(benchmark::State& state) {
   Engine& engine = scene->engine;
   for (int i = 0; i < 30; ++i) engine.Step(1.0 / 60.0);  // warm: uploads, atlases, pools
   scene->rs->Finish();
-  const long allocBefore = korrin_test::AllocationCount();
+  const korrin_test::AllocationCounts allocBefore = korrin_test::Allocations();
   double totalMs = 0.0, submitMs = 0.0;
   long frames = 0;
   for (auto _ : state) {
@@ -177,7 +177,7 @@ void BM_Frame(benchmark::State& state) {
     submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
     ++frames;
   }
-  const long allocs = korrin_test::AllocationCount() - allocBefore;
+  const korrin_test::AllocationCounts allocs = korrin_test::Allocations() - allocBefore;
   const FrameStats& st = scene->rs->stats();
   const double frameMs = totalMs / static_cast<double>(frames);
   state.counters["frame_ms"] = frameMs;
@@ -190,7 +190,9 @@ void BM_Frame(benchmark::State& state) {
   state.counters["scene_calls"] = st.sceneDrawCalls;
   state.counters["overlay_calls"] = st.overlayDrawCalls;
   state.counters["instances"] = st.instances;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  // Ours and other libraries' apart from the GL driver's, which allocates while it draws.
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs.notDriver()) / static_cast<double>(frames);
+  state.counters["driver_allocs_per_frame"] = static_cast<double>(allocs.driver) / static_cast<double>(frames);
 }
 
 // Arguments: width, height, render scale of the 3D scene in percent (the overlay stays at 100),

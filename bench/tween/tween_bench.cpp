@@ -17,7 +17,7 @@
 
 #include "korrin/core/engine.hpp"
 #include "korrin/tween/tweens.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_counter.hpp"
 #include "tween_pool.hpp"
 
 using namespace korrin;

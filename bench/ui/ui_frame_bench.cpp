@@ -10,7 +10,7 @@
 #include "korrin/core/input.hpp"
 #include "korrin/core/screen.hpp"
 #include "korrin/ui/ui.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_counter.hpp"
 
 using namespace korrin;
 

@@ -4,7 +4,7 @@
 
 #include "korrin/audio/audio.hpp"
 #include "korrin/audio/synth.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
 using namespace korrin;
@@ -40,9 +40,9 @@ TEST_F(AudioAllocations, SteadyFramesAllocateNothing) {
   b->blip = AudioClip::Create("blip", synth::Square(880, 0.05f));
 
   Step(20);
-  long before = korrin_test::AllocationCount();
+  korrin_test::AllocationWindow window;
   Step(100);
-  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
   EXPECT_TRUE(source->isPlaying());
   EXPECT_GT(AudioSystem::Get().backend().recording().size(), 0u);
 }

@@ -1,27 +1,9 @@
 // Steady-state physics frames allocate nothing: stepping, write-back, contact begins and every
-// query, counted through both the global allocator and Bullet's own.
-#include <LinearMath/btAlignedAllocator.h>
-
+// query. Bullet allocates through malloc, which the counter replaces, so its allocations count too.
 #include <array>
-#include <atomic>
-#include <cstdlib>
 
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "physics_fixture.hpp"
-
-namespace {
-std::atomic<long> gBulletAllocations{0};
-void* CountingAlloc(size_t n) {
-  gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void CountingFree(void* p) { std::free(p); }
-// Installed before any Bullet object exists.
-const bool gInstalled = [] {
-  btAlignedAllocSetCustom(&CountingAlloc, &CountingFree);
-  return true;
-}();
-}  // namespace
 
 namespace physics_test {
 namespace {
@@ -34,7 +16,6 @@ struct Counter : Component {
 class PhysicsAllocations : public PhysicsTest {};
 
 TEST_F(PhysicsAllocations, SteadyStateFramesAllocateNothing) {
-  ASSERT_TRUE(gInstalled);
   // 80 blocks the game's way (frozen bodies), a floor, a few loose crates, a kinematic mover that
   // sweeps back and forth through a row of blocks, making and breaking contacts every pass.
   Box("floor", {0, -0.5f, 0}, {60, 1, 60});
@@ -71,11 +52,9 @@ TEST_F(PhysicsAllocations, SteadyStateFramesAllocateNothing) {
   };
   for (int i = 0; i < 400; ++i) frameWork();  // two full passes: every pair has been made once
   const int beginsBefore = moverCount->begins;
-  const long news = korrin_test::AllocationCount();
-  const long bullets = gBulletAllocations.load();
+  korrin_test::AllocationWindow window;
   for (int i = 0; i < 400; ++i) frameWork();
-  EXPECT_EQ(korrin_test::AllocationCount() - news, 0);
-  EXPECT_EQ(gBulletAllocations.load() - bullets, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
   EXPECT_GE(moverCount->begins - beginsBefore, 20) << "contacts kept beginning while counted";
 }
 

@@ -1,11 +1,14 @@
 // Steady-state frames of a rendered scene allocate nothing: blocks with their own materials,
 // a line, particles, a post volume and text through the overlay batch.
-// Its own executable: it replaces the global allocator to count.
+// Its own executable: it replaces the allocation functions to count. The GL driver's own
+// allocations (Mesa allocates while it draws) are told apart and left out of the verdict.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "gl_fixture.hpp"
 #include "korrin/render/render.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_expect.hpp"
 
 using namespace korrin;
 
@@ -51,9 +54,12 @@ TEST_F(RenderAllocationTest, SteadyFramesAllocateNothing) {
     }
   });
   Step(60);  // warm: uploads, pools, atlases
-  const long before = korrin_test::AllocationCount();
+  korrin_test::AllocationWindow window;
   Step(60);
-  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocatedButByDriver(window));
+  // The driver's share, for the record (it depends on the GL implementation, not on this code).
+  const korrin_test::AllocationCounts counted = window.counted();
+  RecordProperty("driver_allocations_per_frame", std::to_string(counted.driver / 60));
   EXPECT_GT(sparks->particleCount(), 0);
 }
 

@@ -2,11 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "korrin/spline/spline_follower.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "korrin_test/engine_fixture.hpp"
-
-namespace korrin_test {
-long SplineAllocationCount();  // alloc_count.cpp
-}
 
 using namespace korrin;
 
@@ -70,10 +67,10 @@ TEST_F(SplineAllocations, FollowingAndEvaluatingAllocateNothingPerFrame) {
   Step(20);  // warm-up: buffers reach their size
   // The loop spline moves every frame, so its local-space cache rebuilds every frame too.
   SceneObject* loopObj = SceneObject::Find("loop");
-  const long before = korrin_test::SplineAllocationCount();
+  korrin_test::AllocationWindow window;
   for (int i = 0; i < 300; ++i) {
     loopObj->transform().SetPosition({float(i % 5), 0, 0});
     Step();
   }
-  EXPECT_EQ(korrin_test::SplineAllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "korrin/tween/tweens.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
 using namespace korrin;
@@ -59,7 +59,7 @@ TEST_F(TweenAllocations, WarmPoolAllocatesNothing) {
   StartMix(1000);
   Step(60);
 
-  const long before = korrin_test::AllocationCount();
+  korrin_test::AllocationWindow window;
   StartMix(1000);       // starts (and cancels)
   Step(120);            // updates and completions
   for (int i = 0; i < 50; ++i) {
@@ -73,7 +73,7 @@ TEST_F(TweenAllocations, WarmPoolAllocatesNothing) {
   Tweens::value(*objects[3], 0.0f, 1.0f, 10.0f).setRepeat(-1);
   Tweens::cancel(*objects[3]);
   Step(10);
-  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
   EXPECT_GT(completions, 1000);
   EXPECT_EQ(events, 100);
 }

@@ -2,7 +2,7 @@
 // layout, hit testing, pointer events, button tints and building the quads.
 #include <gtest/gtest.h>
 
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "ui_test_support.hpp"
 
 using namespace korrin;
@@ -51,14 +51,14 @@ TEST_F(UiAllocations, SteadyFramesAllocateNothing) {
   // Frames in which the counter's text stays the same (value / 10 unchanged over 10 frames).
   counter->value = 1000;
   Step();
-  long before = korrin_test::AllocationCount();
+  korrin_test::AllocationWindow window;
   for (int i = 0; i < 9; ++i) {
     Step();
     quads.clear();
     UiSystem::Get().BuildQuads(quads);
     EventSystem::Get().IsPointerOverUI();
   }
-  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
   EXPECT_FALSE(quads.empty());
 }
 

@@ -4,7 +4,7 @@
 #include "events/TweenExt.hpp"
 #include "korrin/physics/collider.hpp"
 #include "korrin/ui/ui.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "korrin_test/engine_fixture.hpp"
 #include "motion/GameUtil.hpp"
 #include "motion/ShuffleBag.hpp"
@@ -55,9 +55,9 @@ TEST_F(ToolkitAllocations, SteadyFramesAllocateNothing) {
   enemy->transform().SetPosition({5, 0, 0});
 
   Step(30);  // warm up: pools, lists and the pointer test's result list have grown
-  const long before = korrin_test::AllocationCount();
+  korrin_test::AllocationWindow window;
   Step(200);
-  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
   EXPECT_EQ(every->heard, 230);
 }
 

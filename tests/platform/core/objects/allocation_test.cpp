@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
 
@@ -33,7 +33,7 @@ TEST_F(Allocations, SteadyStateFramesAllocateNothing) {
     if (i % 10 == 0) b->StartRoutine(Ticker(b));
   }
   Step(10);  // warm-up: starts, first waits
-  long before = korrin_test::AllocationCount();
+  korrin_test::AllocationWindow window;
   Step(300);
-  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
 }

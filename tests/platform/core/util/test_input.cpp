@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.hpp"
+#include "korrin_test/alloc_expect.hpp"
 
 namespace {
 using korrin::InputSettings;
@@ -396,7 +396,7 @@ TEST_F(Input, FramesAllocateNothingInSteadyState) {
   script.SetAxis("Vertical", 0.5f);
   script.SetButton("Esc", true);
   for (int i = 0; i < 3; ++i) Frame();
-  const long before = korrin_test::AllocationCount();
+  korrin_test::AllocationWindow window;
   float sum = 0.0f;
   int held = 0;
   for (int i = 0; i < 100; ++i) {
@@ -405,7 +405,7 @@ TEST_F(Input, FramesAllocateNothingInSteadyState) {
     held += input.GetButton("Confirm") + input.GetButtonDown("Esc") + input.GetButtonUp("Confirm");
     held += input.GetPointer() + input.GetKey(Key::D);
   }
-  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
   EXPECT_FLOAT_EQ(sum, 150.0f);
   EXPECT_EQ(held, 300);
 }

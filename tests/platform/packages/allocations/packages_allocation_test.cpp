@@ -15,11 +15,8 @@
 #include "korrin/shapes/shapes.hpp"
 #include "korrin/ui/canvas.hpp"
 #include "korrin/ui/ui_system.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "korrin_test/engine_fixture.hpp"
-
-namespace korrin_test {
-long PackageAllocationCount();  // alloc_count.cpp
-}
 
 using namespace korrin;
 
@@ -27,20 +24,20 @@ namespace {
 
 class PackageAllocations : public korrin_test::EngineTest {
  protected:
-  // Runs `perFrame` before each of `frames` frames after `warmup` frames, and returns the
-  // allocations made during the measured frames.
+  // Runs `perFrame` before each of `frames` frames after `warmup` frames, and returns the verdict
+  // on the allocations made during the measured frames.
   template <class F>
-  long Measure(F&& perFrame, int warmup = 30, int frames = 200) {
+  ::testing::AssertionResult Measure(F&& perFrame, int warmup = 30, int frames = 200) {
     for (int i = 0; i < warmup; ++i) {
       perFrame(i);
       Step();
     }
-    const long before = korrin_test::PackageAllocationCount();
+    korrin_test::AllocationWindow window;
     for (int i = 0; i < frames; ++i) {
       perFrame(warmup + i);
       Step();
     }
-    return korrin_test::PackageAllocationCount() - before;
+    return korrin_test::NothingAllocated(window);
   }
 };
 
@@ -62,8 +59,8 @@ TEST_F(PackageAllocations, PoolSpawnAndDelayedDespawn) {
   pool->SetTemplate(tmpl);
   SceneObject::Create("spawner")->AddComponent<Spawner>()->pool = pool;
   // Warm-up covers a full delay, so every copy the pool will need exists when measuring starts.
-  const long n = Measure([](int) {}, 60);
-  EXPECT_EQ(n, 0);
+  const auto allocations = Measure([](int) {}, 60);
+  EXPECT_TRUE(allocations);
   EXPECT_LE(pool->totalCount(), 2 * 27);  // two spawns per frame for the 25 frames of the delay
 }
 
@@ -81,12 +78,12 @@ TEST_F(PackageAllocations, CameraRigWithImpulses) {
   b->followOffset = {0, 4, -6};
   ImpulseSource* src = SceneObject::Create("shake")->AddComponent<ImpulseSource>();
   src->ApplyPreset(ImpulsePreset::Heavy);
-  const long n = Measure([&](int i) {
+  const auto allocations = Measure([&](int i) {
     target->transform().SetPosition({std::sin(i * 0.1f) * 3, 0, float(i % 50)});
     if (i % 10 == 0) src->GenerateImpulse();
     if (i % 60 == 0) b->SetPriority(b->priority() == 5 ? 20 : 5);  // switches and blends
   });
-  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(allocations);
 }
 
 TEST_F(PackageAllocations, DeformerOnAMeshRenderer) {
@@ -100,8 +97,8 @@ TEST_F(PackageAllocations, DeformerOnAMeshRenderer) {
   auto* twist = SceneObject::Create("axis")->AddComponent<TwistDeformer>();
   d->AddDeformer(sine);
   d->AddDeformer(twist);
-  const long n = Measure([&](int i) { twist->SetEndAngle(float(i % 90)); });
-  EXPECT_EQ(n, 0);
+  const auto allocations = Measure([&](int i) { twist->SetEndAngle(float(i % 90)); });
+  EXPECT_TRUE(allocations);
   EXPECT_GT(d->updateCount(), 200u);
 }
 
@@ -113,7 +110,7 @@ TEST_F(PackageAllocations, ShapesRebuiltEveryFrame) {
   rect->SetCornerRadius(0.2f);
   rect->SetGradient(true);
   Line* line = SceneObject::Create("line")->AddComponent<Line>();
-  const long n = Measure([&](int i) {
+  const auto allocations = Measure([&](int i) {
     ring->SetThickness(0.1f + 0.01f * float(i % 5));
     ring->SetDashOffset(float(i) * 0.02f);  // crawling dashes: the piece count varies a little
     rect->SetWidth(1.0f + 0.1f * float(i % 7));
@@ -122,7 +119,7 @@ TEST_F(PackageAllocations, ShapesRebuiltEveryFrame) {
     rect->mesh();
     line->mesh();
   });
-  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(allocations);
 }
 
 TEST_F(PackageAllocations, JoystickDragAndProceduralImages) {
@@ -139,7 +136,7 @@ TEST_F(PackageAllocations, JoystickDragAndProceduralImages) {
   std::vector<UiQuad> quads;
   quads.reserve(64);
   int pressedFrames = 0;
-  const long n = Measure([&](int i) {
+  const auto allocations = Measure([&](int i) {
     pressedFrames += stick->pressed();
     const float a = float(i) * 0.2f;
     input.SetPointer({540 + std::cos(a) * 200, 360 + std::sin(a) * 200}, (i / 40) % 2 == 0);
@@ -148,7 +145,7 @@ TEST_F(PackageAllocations, JoystickDragAndProceduralImages) {
     quads.clear();
     UiSystem::Get().BuildQuads(quads);
   });
-  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(allocations);
   EXPECT_GT(pressedFrames, 100);  // it really was dragged round
   Screen::Reset();
 }

@@ -1,5 +1,0 @@
-#pragma once
-// Heap allocations made by this test program so far (global operator new is replaced).
-namespace korrin_test {
-long AllocationCount();
-}
