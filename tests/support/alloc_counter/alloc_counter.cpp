@@ -16,7 +16,9 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORRIN_COUNT_BY_HOOK 1
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC installs no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
 #endif
 
 namespace korrin_test {
