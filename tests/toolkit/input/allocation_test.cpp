@@ -1,7 +1,7 @@
 // Steady frames of the input components allocate nothing.
 #include <gtest/gtest.h>
 
-#include "alloc_counter.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "input/CheckFirstInput.hpp"
 #include "input/CheckResetScene.hpp"
 #include "input/Direction.hpp"
@@ -36,13 +36,13 @@ TEST_F(InputAllocations, SteadyFramesAllocateNothing) {
   input.SetPointer({540, 360}, false);
   Step(10);  // warm up: the on-demand Drag exists, the first input has happened
 
-  const long before = korrin_test::AllocationCount();
+  korrin_test::AllocationWindow window;
   for (int i = 0; i < 100; ++i) {
     // Alternate drags across the joystick with released frames driven by the shoulder axis.
     input.SetPointer({540.0f + static_cast<float>(i % 7) * 20.0f, 360}, (i / 10) % 2 == 0);
     Step();
   }
-  EXPECT_EQ(korrin_test::AllocationCount() - before, 0);
+  EXPECT_TRUE(korrin_test::NothingAllocated(window));
   EXPECT_NE(reader->sink, 0.0f);
 }
 
