@@ -1,6 +1,6 @@
 #pragma once
-// A headless engine with an offscreen GL window. Cases skip, saying why, when no GL context can
-// be made on this machine.
+// A headless engine with an offscreen GL window. Cases fail when no GL context can be made, or
+// skip, saying why, where KORRIN_REQUIRE_GL=0 declares the machine to have none.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +8,7 @@
 #include "korrin/core/screen.hpp"
 #include "korrin/render/render_system.hpp"
 #include "korrin_test/engine_fixture.hpp"
+#include "korrin_test/gl_context.hpp"
 
 namespace korrin_render_test {
 
@@ -25,7 +26,7 @@ class GlTest : public korrin_test::EngineTest {
     try {
       rs = &korrin::RenderSystem::Open(engine, s);
     } catch (const std::exception& e) {
-      GTEST_SKIP() << "no offscreen GL context on this machine: " << e.what();
+      KORRIN_NO_GL_CONTEXT(e.what());
     }
   }
   void TearDown() override { korrin::Screen::Reset(); }

@@ -7,6 +7,7 @@
 
 #include "gl_fixture.hpp"
 #include "korrin/render/render.hpp"
+#include "korrin_test/gl_context.hpp"
 
 using namespace korrin;
 using korrin_render_test::ExpectColor;
@@ -436,7 +437,7 @@ TEST(RenderContextTest, AssetsUploadAgainInANewContext) {
     try {
       rs = &RenderSystem::Open(engine, s);
     } catch (const std::exception& e) {
-      GTEST_SKIP() << "no offscreen GL context on this machine: " << e.what();
+      KORRIN_NO_GL_CONTEXT(e.what());
     }
     SceneObject* c = SceneObject::Create("Camera");
     c->transform().SetPosition({0, 0, -5});

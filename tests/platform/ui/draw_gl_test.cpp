@@ -4,6 +4,7 @@
 
 #include "korrin/render/light.hpp"
 #include "korrin/render/render_system.hpp"
+#include "korrin_test/gl_context.hpp"
 #include "ui_test_support.hpp"
 
 using namespace korrin;
@@ -23,7 +24,7 @@ class UiDraw : public korrin_test::UiTest {
     try {
       rs = &RenderSystem::Open(engine, s);
     } catch (const std::exception& e) {
-      GTEST_SKIP() << "no offscreen GL context on this machine: " << e.what();
+      KORRIN_NO_GL_CONTEXT(e.what());
     }
     RenderSettings::Current().clearColor = Color::black();
   }

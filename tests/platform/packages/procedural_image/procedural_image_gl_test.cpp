@@ -11,6 +11,7 @@
 #include "korrin/ui/canvas.hpp"
 #include "korrin/ui/rect_transform.hpp"
 #include "korrin_test/engine_fixture.hpp"
+#include "korrin_test/gl_context.hpp"
 
 using namespace korrin;
 
@@ -29,7 +30,7 @@ class ProceduralImageDraw : public korrin_test::EngineTest {
     try {
       rs = &RenderSystem::Open(engine, s);
     } catch (const std::exception& e) {
-      GTEST_SKIP() << "no offscreen GL context on this machine: " << e.what();
+      KORRIN_NO_GL_CONTEXT(e.what());
     }
     RenderSettings::Current().clearColor = Color::black();
     canvas = Canvas::Create("Canvas");
