@@ -1,8 +1,11 @@
-# Shared settings for every target of the project.
+# Shared settings for every target of the project. The compile flags hold inside this build only:
+# the installed package leaves its users' flags alone. A sanitized build's users must link the
+# sanitizer runtimes, so the link flags are exported.
 add_library(korrin_warnings INTERFACE)
-target_compile_options(korrin_warnings INTERFACE -Wall -Wextra)
+target_compile_options(korrin_warnings INTERFACE $<BUILD_INTERFACE:-Wall -Wextra>)
 if(KORRIN_SANITIZE)
-  target_compile_options(korrin_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(korrin_warnings INTERFACE
+    $<BUILD_INTERFACE:-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined>)
   target_link_options(korrin_warnings INTERFACE -fsanitize=address,undefined)
 endif()
 set(KORRIN_EXPORTED_TARGETS korrin_warnings CACHE INTERNAL "")
