@@ -1,13 +1,19 @@
 // A headless demo of the engine: a launcher scene opens a level scene in which numbered blocks
 // advance a row every second and lose a point per hit from a periodic "shot"; it prints what happened.
+// Like the game, it tells the analytics log when the level starts and when it is won.
 #include <cstdio>
 #include <string>
 
 #include "demo.hpp"
 #include "korrin/core/random.hpp"
+#ifdef HAVE_KORRIN_PKG_ANALYTICS
+#include "korrin/analytics/analytics.hpp"
+#endif
 
 namespace korrin::app {
 namespace {
+
+constexpr int kBlocks = 5;
 
 void Say(const char* fmt, const std::string& what) {
   std::printf("[%6.2fs] ", Time::timeAsDouble());
@@ -50,6 +56,12 @@ struct Block : Component {
 struct Shooter : Component {
   double next = 0.5;
   int shots = 0;
+  int score = 0;  // the level's score: 100 per block
+  void OnStart() override {
+#ifdef HAVE_KORRIN_PKG_ANALYTICS
+    Analytics::Global().GameStarted();
+#endif
+  }
   void OnUpdate() override {
     if (Time::timeAsDouble() < next) return;
     next += 0.7;
@@ -57,6 +69,9 @@ struct Shooter : Component {
     FindAllOfType<Block>(blocks);
     if (blocks.empty()) {
       Say("%s", "no block left: level won after " + std::to_string(shots) + " shots");
+#ifdef HAVE_KORRIN_PKG_ANALYTICS
+      Analytics::Global().GameFinished(static_cast<float>(score));
+#endif
       Engine::Current().Quit();
       return;
     }
@@ -73,13 +88,13 @@ int RunCoreDemo(Engine& engine, const Options& options) {
       {"Level 1",
        [](Scene& scene) {
          Say("%s", "scene '" + scene.name() + "' loaded");
-         for (int i = 0; i < 5; ++i) {
+         for (int i = 0; i < kBlocks; ++i) {
            SceneObject* b = SceneObject::Create("Block " + std::to_string(i + 1));
            b->transform().SetPosition(Vec3{static_cast<float>(i) - 2.0f, 0.5f, 8.0f});
            b->SetTag("Enemy");
            b->AddComponent<Block>();
          }
-         SceneObject::Create("Player")->AddComponent<Shooter>();
+         SceneObject::Create("Player")->AddComponent<Shooter>()->score = kBlocks * 100;
        }},
   });
   engine.LoadSceneNow(0);

@@ -10,17 +10,57 @@
 #include "korrin/core/log.hpp"
 #include "korrin/core/random.hpp"
 #include "options.hpp"
+#ifdef HAVE_KORRIN_PLATFORM_AUDIO
+#include "korrin/audio/audio.hpp"
+#endif
+
+namespace {
+
+using korrin::app::Demo;
+
+int RunCore(korrin::Engine& engine, const korrin::app::Options& options, bool) {
+  return korrin::app::RunCoreDemo(engine, options);
+}
+#ifdef HAVE_KORRIN_PLATFORM_RENDER
+int RunRender(korrin::Engine& engine, const korrin::app::Options& options, bool window) {
+  return korrin::app::RunRenderDemo(engine, options, window) ? 0 : 1;
+}
+#endif
+
+// The scenes --demo can name, one line each. The first that draws is the default in a window (or
+// for a screenshot), the first that only prints the default headless.
+const Demo kDemos[] = {
+    {"core", false, RunCore},
+#ifdef HAVE_KORRIN_PLATFORM_RENDER
+    {"render", true, RunRender},
+    {"packages", true, RunRender},
+#endif
+};
+
+// A windowed run plays sound on the output device (silent, with one warning, when none opens);
+// headless runs keep the software mixer, which follows frame time.
+void StartAudio(bool window) {
+#ifdef HAVE_KORRIN_PLATFORM_AUDIO
+  if (!window) return;
+  korrin::AudioSystem& audio = korrin::AudioSystem::Get();
+  if (audio.OpenDevice()) korrin::log::Info("Audio: output through %s", audio.backend().name());
+#else
+  (void)window;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  korrin::app::ParseResult parsed = korrin::app::ParseOptions(args);
+  korrin::app::ParseResult parsed = korrin::app::ParseOptions(args, kDemos);
   if (!parsed.ok()) {
     std::fprintf(stderr, "korrin: %s\n", parsed.error.c_str());
     return 2;
   }
-  const korrin::app::Options& options = parsed.options;
+  korrin::app::Options& options = parsed.options;
   if (options.help) {
-    std::fputs(korrin::app::UsageText().c_str(), stdout);
+    std::fputs(korrin::app::UsageText(kDemos).c_str(), stdout);
     return 0;
   }
   if (options.version) {
@@ -30,17 +70,19 @@ int main(int argc, char** argv) {
   if (!options.dataDir.empty()) korrin::KeyValueStore::SetGlobalFolder(options.dataDir);
 
   const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  const bool window = options.display == korrin::app::DisplayMode::Window ||
-                      (options.display == korrin::app::DisplayMode::Auto && haveDisplay);
+  bool window = options.display == korrin::app::DisplayMode::Window ||
+                (options.display == korrin::app::DisplayMode::Auto && haveDisplay);
+  const Demo* demo = korrin::app::ChooseDemo(options, window, kDemos);
+  if (!options.screenshot.empty() && !demo->draws) {
+    std::fprintf(stderr, "korrin: --screenshot needs the renderer; this build has none\n");
+    return 2;
+  }
+  window = window && demo->draws;
+  options.demo = demo->name;
   if (!window && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
   korrin::Engine engine;
   korrin::Random::Seed(options.seed.value_or(20261222));
-#ifdef HAVE_KORRIN_PLATFORM_RENDER
-  // Headless runs draw only when a screenshot is wanted.
-  if (options.demo != "core" && (window || !options.screenshot.empty()))
-    return korrin::app::RunRenderDemo(engine, options, window) ? 0 : 1;
-#endif
-  if (!options.screenshot.empty()) std::fprintf(stderr, "korrin: --screenshot needs the renderer; none was built\n");
-  return korrin::app::RunCoreDemo(engine, options);
+  StartAudio(window);
+  return demo->run(engine, options, window);
 }

@@ -1,46 +1,79 @@
 #include "options.hpp"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <charconv>
+#include <system_error>
 
 namespace korrin::app {
 namespace {
 
-bool ParseDouble(const std::string& text, double& out) {
+bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  double v = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
-  out = v;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
   return true;
 }
 
-bool ParseUnsigned(const std::string& text, uint64_t& out) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-  if (errno != 0 || end != text.c_str() + text.size()) return false;
-  out = v;
-  return true;
+// Plain decimal notation only ("2", "2.5", ".5"): no sign, spaces, exponent, hex or words, so a
+// typo is never read as some other number.
+bool ParseDecimal(std::string_view text, double& out) {
+  const size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+  if (whole.empty() && fraction.empty()) return false;
+  if (!whole.empty() && !AllDigits(whole)) return false;
+  if (dot != std::string_view::npos && !AllDigits(fraction)) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+  return ec == std::errc{} && end == text.data() + text.size();
 }
 
-bool ParseSize(const std::string& text, int& w, int& h) {
-  size_t x = text.find('x');
-  if (x == std::string::npos) return false;
+bool ParseUnsigned(std::string_view text, uint64_t& out) {
+  if (!AllDigits(text)) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+bool ParseSize(std::string_view text, int& w, int& h) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
   uint64_t a = 0, b = 0;
   if (!ParseUnsigned(text.substr(0, x), a) || !ParseUnsigned(text.substr(x + 1), b)) return false;
-  if (a < 64 || b < 64 || a > 16384 || b > 16384) return false;
+  if (a < 64 || b < 64 || a > kMaxWindowSide || b > kMaxWindowSide) return false;
   w = static_cast<int>(a);
   h = static_cast<int>(b);
   return true;
 }
 
+std::string DemoNames(std::span<const Demo> demos) {
+  std::string names;
+  for (const Demo& d : demos) {
+    if (!names.empty()) names += ", ";
+    names += d.name;
+  }
+  return names;
+}
+
+const Demo* FindDemo(std::string_view name, std::span<const Demo> demos) {
+  for (const Demo& d : demos)
+    if (name == d.name) return &d;
+  return nullptr;
+}
+
+// Options that only mean something for a demo that draws.
+std::string CheckCombination(const Options& o, std::span<const Demo> demos) {
+  if (o.display == DisplayMode::Headless && o.fullscreen) return "--fullscreen needs a window; --headless opens none";
+  const Demo* named = FindDemo(o.demo, demos);
+  if (!named || named->draws) return {};
+  const std::string demo = "--demo " + o.demo;
+  if (!o.screenshot.empty()) return "--screenshot needs a demo that draws; " + demo + " only prints text";
+  if (o.display == DisplayMode::Window) return "--window needs a demo that draws; " + demo + " only prints text";
+  if (o.fullscreen) return "--fullscreen needs a demo that draws; " + demo + " only prints text";
+  if (o.sizeGiven) return "--size needs a demo that draws; " + demo + " only prints text";
+  return {};
+}
+
 }  // namespace
 
-ParseResult ParseOptions(const std::vector<std::string>& args) {
+ParseResult ParseOptions(const std::vector<std::string>& args, std::span<const Demo> demos) {
   ParseResult r;
   Options& o = r.options;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -52,7 +85,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       arg = arg.substr(0, eq);
       hasInlineValue = true;
     }
-    auto needValue = [&](const char* what) -> bool {
+    auto needValue = [&](const std::string& what) -> bool {
       if (hasInlineValue) return true;
       if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
         r.error = arg + " needs " + what;
@@ -64,6 +97,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     auto noValue = [&]() -> bool {
       if (hasInlineValue) {
         r.error = arg + " takes no value (got '" + value + "')";
+        return false;
+      }
+      return true;
+    };
+    auto needFolder = [&](const char* what) -> bool {
+      if (!needValue(what)) return false;
+      if (value.empty()) {
+        r.error = arg + " needs " + what + ", got an empty value";
         return false;
       }
       return true;
@@ -86,7 +127,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.fullscreen = true;
     } else if (arg == "--seconds") {
       if (!needValue("a number of seconds")) return r;
-      if (!ParseDouble(value, o.seconds) || o.seconds <= 0 || o.seconds > 86400) {
+      if (!ParseDecimal(value, o.seconds) || o.seconds <= 0 || o.seconds > 86400) {
         r.error = "--seconds needs a number of seconds above 0 and at most 86400, got '" + value + "'";
         return r;
       }
@@ -94,64 +135,66 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!needValue("a whole number")) return r;
       uint64_t seed = 0;
       if (!ParseUnsigned(value, seed)) {
-        r.error = "--seed needs a whole number of at least 0, got '" + value + "'";
+        r.error = "--seed needs a whole number from 0 to 18446744073709551615, got '" + value + "'";
         return r;
       }
       o.seed = seed;
     } else if (arg == "--data-dir") {
-      if (!needValue("a folder")) return r;
-      if (value.empty()) {
-        r.error = "--data-dir needs a folder, got an empty value";
-        return r;
-      }
+      if (!needFolder("a folder")) return r;
       o.dataDir = value;
     } else if (arg == "--levels") {
-      if (!needValue("a folder of level files")) return r;
-      if (value.empty()) {
-        r.error = "--levels needs a folder of level files, got an empty value";
-        return r;
-      }
-      o.levelsDir = value;
+      // Level files are not part of this build yet; accepting the option would silently ignore it.
+      r.error = "--levels is not available: this build has no level files to replace";
+      return r;
     } else if (arg == "--screenshot") {
-      if (!needValue("a PNG file path")) return r;
-      if (value.empty()) {
-        r.error = "--screenshot needs a PNG file path, got an empty value";
-        return r;
-      }
+      if (!needFolder("a PNG file path")) return r;
       o.screenshot = value;
     } else if (arg == "--demo") {
-      if (!needValue("a demo name (core, render, packages)")) return r;
-      if (value != "core" && value != "render" && value != "packages") {
-        r.error = "--demo must be one of core, render, packages; got '" + value + "'";
+      if (!needValue("a demo name (" + DemoNames(demos) + ")")) return r;
+      if (!FindDemo(value, demos)) {
+        r.error = "--demo must be one of " + DemoNames(demos) + "; got '" + value + "'";
         return r;
       }
       o.demo = value;
     } else if (arg == "--size") {
       if (!needValue("a window size such as 540x960")) return r;
       if (!ParseSize(value, o.width, o.height)) {
-        r.error = "--size needs WIDTHxHEIGHT with each between 64 and 16384, got '" + value + "'";
+        r.error = "--size needs WIDTHxHEIGHT with each between 64 and " + std::to_string(kMaxWindowSide) + ", got '" +
+                  value + "'";
         return r;
       }
+      o.sizeGiven = true;
     } else {
       r.error = "unknown option '" + args[i] + "' (see --help)";
       return r;
     }
   }
+  r.error = CheckCombination(o, demos);
   return r;
 }
 
-std::string UsageText() {
+const Demo* ChooseDemo(const Options& options, bool window, std::span<const Demo> demos) {
+  if (!options.demo.empty()) return FindDemo(options.demo, demos);
+  const bool draw = window || !options.screenshot.empty();
+  for (const Demo& d : demos)
+    if (d.draws == draw) return &d;
+  return demos.empty() ? nullptr : &demos.front();
+}
+
+std::string UsageText(std::span<const Demo> demos) {
   return "usage: korrin [options]\n"
          "  --window            open a window (default when a display is available)\n"
          "  --headless          no window: autoplay with simulated input and print what happened\n"
          "  --fullscreen        fullscreen window\n"
-         "  --size WxH          window size in pixels (default 540x960)\n"
-         "  --seconds N         stop after N seconds (headless default: until the autoplay ends)\n"
+         "  --size WxH          window (or offscreen frame) size in pixels, 64 to 8192 a side (default 540x960)\n"
+         "  --seconds N         stop after N seconds (headless default: a few seconds)\n"
          "  --seed N            random seed\n"
-         "  --data-dir DIR      folder for saved progress and logs (default $XDG_DATA_HOME/korrin)\n"
-         "  --levels DIR        read level files from DIR instead of the built-in set\n"
-         "  --screenshot FILE   write a PNG of the last frame\n"
-         "  --demo NAME         run a demo scene instead of the game: core, render, packages\n"
+         "  --data-dir DIR      folder for saved progress and logs (default $XDG_DATA_HOME/korrin,\n"
+         "                      else ~/.local/share/korrin)\n"
+         "  --screenshot FILE   write a PNG of the last frame (demos that draw)\n"
+         "  --demo NAME         run a demo scene: " +
+         DemoNames(demos) +
+         "\n"
          "  --version           print the version\n"
          "  --help              this text\n";
 }

@@ -57,6 +57,8 @@ void AppendEscaped(std::string& out, std::string_view s) {
 AnalyticsSettings AnalyticsSettings::FromStore(const KeyValueStore& store) {
   AnalyticsSettings s;
   s.enabled = store.GetInt(kEnabledKey, 1) != 0;
+  // The log lives beside the store, so a game pointed at another data folder keeps both there.
+  s.folder = store.file().parent_path();
   return s;
 }
 

@@ -122,6 +122,7 @@ TEST_F(AnalyticsTest, SwitchedOffWritesNothingAndStartsNoThread) {
 TEST_F(AnalyticsTest, StoreSettingSwitchesItOff) {
   KeyValueStore store(folder / "store.kv");
   EXPECT_TRUE(AnalyticsSettings::FromStore(store).enabled);
+  EXPECT_EQ(AnalyticsSettings::FromStore(store).folder, folder) << "the log goes beside the store";
   store.SetInt(AnalyticsSettings::kEnabledKey, 0);
   EXPECT_FALSE(AnalyticsSettings::FromStore(store).enabled);
 }

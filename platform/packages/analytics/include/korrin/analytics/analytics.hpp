@@ -1,8 +1,8 @@
 #pragma once
 // The publisher's analytics: game events appended as JSON lines to a local file.
 //
-// Each event is one line of <data folder>/analytics.jsonl, the data folder being
-// KeyValueStore::DefaultFolder() unless the settings name another:
+// Each event is one line of <data folder>/analytics.jsonl, the data folder being the settings'
+// folder (the global store's for the game's log), else KeyValueStore::DefaultFolder():
 //
 //   {"time":"2024-05-01T12:34:56.789Z","session":"3f9c...e1","event":"game_started","score":null}
 //   {"time":"2024-05-01T12:36:10.002Z","session":"3f9c...e1","event":"game_finished","score":1200}
@@ -41,7 +41,7 @@ struct AnalyticsSettings {
   std::string fileName = "analytics.jsonl";
 
   static constexpr const char* kEnabledKey = "AnalyticsEnabled";
-  // Default settings, switched off when the store holds kEnabledKey = 0.
+  // Default settings in the store's folder, switched off when the store holds kEnabledKey = 0.
   static AnalyticsSettings FromStore(const KeyValueStore& store);
 };
 

@@ -1,0 +1,175 @@
+// The korrin executable run as a user would: exit codes and messages, where it keeps its data,
+// what the demos draw and when it opens the sound device.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korrin/core/kvstore.hpp"
+#include "korrin/render/render_system.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every run gets its own home and data folders, no display and no input.
+class Cli : public ::testing::Test {
+ protected:
+  Cli() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("korrin-cli-" + std::to_string(::getpid()) + "-" + info->name());
+    home = root / "home";
+    data = root / "data";
+    fs::remove_all(root);
+    fs::create_directories(home);
+  }
+  ~Cli() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  Result Run(const std::vector<std::string>& args) {
+    std::string command = "cd '" + root.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
+                          "' XDG_DATA_HOME='" + (home / "xdg").string() +
+                          "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LP_NUM_THREADS=2 '" +
+                          KORRIN_EXE + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >out.txt 2>err.txt </dev/null";
+    Result r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadAll(root / "out.txt");
+    r.err = ReadAll(root / "err.txt");
+    return r;
+  }
+
+  // Files anywhere under the home folder.
+  std::vector<std::string> FilesInHome() const {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(home))
+      if (!e.is_directory()) files.push_back(e.path().string());
+    return files;
+  }
+
+  fs::path root;
+  fs::path home;
+  fs::path data;
+};
+
+TEST_F(Cli, BadArgumentsStopWithStatus2AndOneMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--seconds", "x"}, "korrin: --seconds needs a number of seconds above 0 and at most 86400, got 'x'\n"},
+      {{"--size", "9000x960"}, "korrin: --size needs WIDTHxHEIGHT with each between 64 and 8192, got '9000x960'\n"},
+      {{"--seed", "5x"}, "korrin: --seed needs a whole number from 0 to 18446744073709551615, got '5x'\n"},
+      {{"--levels", "levels"}, "korrin: --levels is not available: this build has no level files to replace\n"},
+      {{"--demo", "core", "--screenshot", "shot.png"},
+       "korrin: --screenshot needs a demo that draws; --demo core only prints text\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "") << "nothing ran";
+  }
+  EXPECT_FALSE(fs::exists(root / "shot.png"));
+  EXPECT_TRUE(FilesInHome().empty());
+}
+
+TEST_F(Cli, HelpAndVersion) {
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: korrin [options]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--demo NAME         run a demo scene: core, render, packages"), std::string::npos);
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "korrin 0.1.0\n");
+}
+
+TEST_F(Cli, DataDirHoldsTheAnalyticsLogAndTheStoreAndHomeStaysUntouched) {
+  const Result r = Run({"--headless", "--seconds", "60", "--data-dir", data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(r.out.find("level won"), std::string::npos) << r.out;
+  const std::string log = ReadAll(data / "analytics.jsonl");
+  EXPECT_NE(log.find("\"event\":\"game_started\",\"score\":null}"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"event\":\"game_finished\",\"score\":500}"), std::string::npos) << log;
+  EXPECT_EQ(FilesInHome(), std::vector<std::string>{});
+
+  // The store the program reads is the one in the data folder: switching analytics off there
+  // keeps the next run from logging.
+  fs::remove(data / "analytics.jsonl");
+  korrin::KeyValueStore(data / korrin::KeyValueStore::kGlobalFileName).SetInt("AnalyticsEnabled", 0);
+  const Result off = Run({"--headless", "--seconds", "60", "--data-dir", data.string()});
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_FALSE(fs::exists(data / "analytics.jsonl"));
+  EXPECT_EQ(FilesInHome(), std::vector<std::string>{});
+}
+
+TEST_F(Cli, WithoutDataDirTheDataGoesToTheUserDataFolder) {
+  const Result r = Run({"--headless", "--seconds", "60"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(home / "xdg" / "korrin" / "analytics.jsonl"));
+}
+
+TEST_F(Cli, HeadlessDrawingDemosRenderTheirSceneOffscreen) {
+  struct Case {
+    const char* demo;
+    const char* printed;
+  };
+  for (Case c : {Case{"render", "render demo: "}, Case{"packages", "packages demo: "}}) {
+    const std::string shot = std::string(c.demo) + ".png";
+    const Result r = Run({"--demo", c.demo, "--headless", "--seconds", "0.5", "--size", "135x240", "--screenshot", shot});
+    ASSERT_EQ(r.status, 0) << c.demo << ": " << r.err;
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    korrin::ReadImage((root / shot).string(), pixels, w, h);
+    EXPECT_EQ(w, 135);
+    EXPECT_EQ(h, 240);
+    // A scene, not a cleared frame: many different colours.
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4 * 7) {
+      const uint32_t c32 = pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16;
+      if (std::find(colours.begin(), colours.end(), c32) == colours.end()) colours.push_back(c32);
+    }
+    EXPECT_GT(colours.size(), 20u) << c.demo;
+  }
+  // Without a screenshot the demo still runs its own scene, not the text demo.
+  const Result plain = Run({"--demo", "render", "--headless", "--seconds", "0.2", "--size", "135x240"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("render demo: "), std::string::npos) << plain.out;
+}
+
+TEST_F(Cli, AWindowedRunOpensTheSoundDeviceAndAHeadlessOneDoesNot) {
+  const Result window = Run({"--window", "--seconds", "0.2", "--size", "135x240"});
+  ASSERT_EQ(window.status, 0) << window.err;
+  EXPECT_NE(window.err.find("Audio: output through OpenAL Soft"), std::string::npos) << window.err;
+  const Result headless = Run({"--headless", "--demo", "render", "--seconds", "0.2", "--size", "135x240"});
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  EXPECT_EQ(headless.err.find("Audio: output through"), std::string::npos) << headless.err;
+}
+
+}  // namespace
