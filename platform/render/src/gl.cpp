@@ -1,5 +1,6 @@
 #include "gl.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace korrin::gl {
@@ -15,6 +16,47 @@ int gTriangles = 0;
 uint32_t CurrentContext() { return gCurrent; }
 void SetCurrentContext(uint32_t generation) { gCurrent = generation; }
 uint32_t NewContextGeneration() { return gNextGeneration++; }
+
+void StreamBuffer::Create() { glGenBuffers(kFramesInFlight, names_); }
+
+void StreamBuffer::Destroy() {
+  glDeleteBuffers(kFramesInFlight, names_);
+  for (int i = 0; i < kFramesInFlight; ++i) {
+    names_[i] = 0;
+    capacity_[i] = 0;
+  }
+}
+
+void StreamBuffer::Begin(int slot) {
+  slot_ = slot;
+  cursor_ = 0;
+}
+
+size_t StreamBuffer::Write(const void* data, size_t bytes) {
+  constexpr size_t kAlign = 16, kMinimum = 64 * 1024;
+  glBindBuffer(GL_ARRAY_BUFFER, names_[slot_]);
+  size_t at = (cursor_ + kAlign - 1) / kAlign * kAlign;
+  if (at + bytes > capacity_[slot_]) {
+    // A larger buffer that starts with what this frame wrote so far, so the offsets handed out
+    // stay good; draws already made keep reading the old one, which GL frees after them.
+    const size_t capacity = std::max({kMinimum, at + bytes, capacity_[slot_] * 2});
+    GLuint grown = 0;
+    glGenBuffers(1, &grown);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, grown);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    if (cursor_ > 0) {
+      glBindBuffer(GL_COPY_READ_BUFFER, names_[slot_]);
+      glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(cursor_));
+    }
+    glDeleteBuffers(1, &names_[slot_]);
+    names_[slot_] = grown;
+    capacity_[slot_] = capacity;
+    glBindBuffer(GL_ARRAY_BUFFER, grown);
+  }
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+  cursor_ = at + bytes;
+  return at;
+}
 
 namespace {
 GLuint Compile(GLenum type, const std::string& source, std::string& error) {

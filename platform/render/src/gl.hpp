@@ -26,6 +26,32 @@ inline void CountDraw(int triangles) {
   gTriangles += triangles;
 }
 
+// Frames the CPU may run ahead of the rasteriser: before frame N is drawn, frame N - 2 must be
+// done. Unbounded, a software rasteriser queues frame after frame and memory grows without end.
+constexpr int kFramesInFlight = 2;
+
+// Room for data rewritten every frame (instances, shadows, the vignette, overlay vertices): one
+// buffer per frame in flight, so this frame's writes never touch storage a queued frame still
+// reads, and each keeps its size, growing only when the content does. Nothing is orphaned or
+// reallocated in steady state.
+class StreamBuffer {
+ public:
+  void Create();
+  void Destroy();
+  // Starts filling the buffer of frame slot `slot` from its beginning.
+  void Begin(int slot);
+  // Copies `bytes` in and returns their byte offset in the buffer, which is left bound to
+  // GL_ARRAY_BUFFER. A full buffer grows: draws made before keep the storage they read.
+  size_t Write(const void* data, size_t bytes);
+  GLuint name() const { return names_[slot_]; }
+
+ private:
+  GLuint names_[kFramesInFlight] = {};
+  size_t capacity_[kFramesInFlight] = {};
+  size_t cursor_ = 0;
+  int slot_ = 0;
+};
+
 // Compiles and links; on failure returns 0 and fills `error`.
 GLuint BuildProgram(const std::string& vertex, const std::string& fragment, std::string& error);
 

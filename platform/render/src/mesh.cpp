@@ -50,7 +50,7 @@ void Mesh::Touch(uint8_t streams) {
   dirty_ |= streams;
   ++revision_;
   if (streams & (kNormals | kColors | kIndices)) flatKnown_ = false;
-  if (uploadedVertices_ > 0) dynamic_ = true;
+  if (vertexCapacity_ > 0) dynamic_ = true;
 }
 
 void Mesh::Clear() {
@@ -347,6 +347,14 @@ bool Mesh::flatShaded() const {
 }
 
 // --- GPU ---
+namespace {
+// Room for `needed` elements: exactly that for a mesh written once, with headroom for one that
+// is rebuilt (particles, lines), so its buffers settle at a size and are then written in place.
+size_t GrownCapacity(size_t needed, size_t capacity, bool dynamic) {
+  return dynamic ? std::max(needed, capacity + capacity / 2) : needed;
+}
+}  // namespace
+
 void Mesh::Upload() const {
   const size_t n = vertices_.size();
   if (dirty_ & kAllVertex) {
@@ -364,23 +372,21 @@ void Mesh::Upload() const {
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.name);
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(staging_.size() * sizeof(float));
-    if (n != uploadedVertices_ || n == 0) {
-      glBufferData(GL_ARRAY_BUFFER, bytes, staging_.empty() ? nullptr : staging_.data(),
+    if (n > vertexCapacity_) {
+      vertexCapacity_ = GrownCapacity(n, vertexCapacity_, dynamic_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_ * kFloatsPerVertex * sizeof(float)), nullptr,
                    dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-      uploadedVertices_ = n;
-    } else {
-      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging_.data());
     }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging_.data());
   }
   if (dirty_ & kIndices) {
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t));
-    if (indices_.size() != uploadedIndices_ || indices_.empty()) {
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, indices_.empty() ? nullptr : indices_.data(),
+    if (indices_.size() > indexCapacity_) {
+      indexCapacity_ = GrownCapacity(indices_.size(), indexCapacity_, dynamic_);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_ * sizeof(uint32_t)), nullptr,
                    dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-      uploadedIndices_ = indices_.size();
-    } else {
-      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, indices_.data());
     }
+    if (bytes > 0) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, indices_.data());
   }
   dirty_ = 0;
 }
@@ -405,7 +411,7 @@ bool Mesh::Bind() const {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
-    uploadedVertices_ = uploadedIndices_ = 0;
+    vertexCapacity_ = indexCapacity_ = 0;
     dirty_ = 0xFF;
   } else {
     glBindVertexArray(vao_.name);

@@ -85,24 +85,26 @@ struct RenderSystem::Impl {
   std::vector<float> shadowData;
   std::vector<float> overlayVerts;
   std::vector<OverlayBatchInfo> overlayBatches;
-  GLuint instanceVbo = 0;
-  size_t instanceBytes = 0;
-  GLuint shadowProgram = 0, shadowVao = 0, shadowQuad = 0, shadowInst = 0;
-  size_t shadowBytes = 0;
+  // Everything rewritten per frame goes through `stream`, in the buffers of the frame's slot;
+  // fences[slot] marks the end of the last frame drawn in it.
+  gl::StreamBuffer stream;
+  GLsync fences[gl::kFramesInFlight] = {};
+  int slot = 0;
+  GLuint shadowProgram = 0, shadowVao = 0, shadowQuad = 0;
   GLint shadowViewProj = -1;
   GLint shadowGrade = -1;
-  GLuint vignetteProgram = 0, vignetteVao = 0, vignetteVbo = 0, vignetteIbo = 0;
+  GLuint vignetteProgram = 0, vignetteVao = 0, vignetteIbo = 0;
   GLint vignetteScreen = -1;
   std::vector<float> vignetteVerts;
-  std::vector<uint32_t> vignetteIdx;
   Mat4 grade;
   bool grading = false;
   GLuint postProgram = 0, emptyVao = 0, fbo = 0, fboColor = 0, fboDepth = 0;
   int fboW = 0, fboH = 0;
   GLint postScene = -1;
-  GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
+  GLuint overlayVao = 0, overlayIbo = 0;
+  std::vector<uint32_t> overlayIndices;
   GLuint nearestSampler[2] = {};  // clamped, repeating
-  size_t overlayQuadCapacity = 0, overlayVboBytes = 0;
+  size_t overlayQuadCapacity = 0;
   const Shader* boundShader = nullptr;
   bool boundTextured = true, boundFlat = false;
   uint64_t boundMaterial = 0;
@@ -210,8 +212,13 @@ Mat4 GradingMatrix(const PostSettings& p) {
 // Rings from the vignette's inner edge out past the corners, alpha following its smoothstep
 // (linearly between rings). Radii use the post shader's metric: distance from the centre in
 // screen heights, times sqrt(2).
+namespace {
+constexpr int kVignetteSegments = 48, kVignetteSteps = 8;
+constexpr int kVignetteRings = kVignetteSteps + 2;  // at most: the steps and one past the corners
+}  // namespace
+
 static void DrawVignette(RenderSystem::Impl& m, const PostSettings& post, int W, int H) {
-  constexpr int kSegments = 48, kSteps = 8;
+  constexpr int kSegments = kVignetteSegments, kSteps = kVignetteSteps;
   const float intensity = mathf::Clamp01(post.vignetteIntensity);
   const float inner = 1.0f - intensity, smooth = std::max(post.vignetteSmoothness, 0.01f);
   const float toPixels = static_cast<float>(H) / 1.41421356f;
@@ -232,19 +239,11 @@ static void DrawVignette(RenderSystem::Impl& m, const PostSettings& post, int W,
   const Color vc = post.vignetteColor;
   const float cx = 0.5f * static_cast<float>(W), cy = 0.5f * static_cast<float>(H);
   m.vignetteVerts.clear();
-  m.vignetteIdx.clear();
   for (int r = 0; r < rings; ++r) {
     for (int sgm = 0; sgm <= kSegments; ++sgm) {
       const float a = 2.0f * mathf::kPi * static_cast<float>(sgm) / kSegments;
       const float v[6] = {cx + std::cos(a) * radii[r], cy + std::sin(a) * radii[r], vc.r, vc.g, vc.b, alphas[r]};
       m.vignetteVerts.insert(m.vignetteVerts.end(), v, v + 6);
-    }
-  }
-  for (int r = 0; r + 1 < rings; ++r) {
-    for (int sgm = 0; sgm < kSegments; ++sgm) {
-      const uint32_t a = static_cast<uint32_t>(r * (kSegments + 1) + sgm), b = a + kSegments + 1;
-      const uint32_t q[6] = {a, b, b + 1, a, b + 1, a + 1};
-      m.vignetteIdx.insert(m.vignetteIdx.end(), q, q + 6);
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -256,11 +255,13 @@ static void DrawVignette(RenderSystem::Impl& m, const PostSettings& post, int W,
   glUseProgram(m.vignetteProgram);
   glUniform2f(m.vignetteScreen, static_cast<float>(W), static_cast<float>(H));
   glBindVertexArray(m.vignetteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vignetteVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vignetteVerts.size() * sizeof(float)), m.vignetteVerts.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vignetteIdx.size() * sizeof(uint32_t)), m.vignetteIdx.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.vignetteIdx.size()), GL_UNSIGNED_INT, nullptr);
-  gl::CountDraw(static_cast<int>(m.vignetteIdx.size() / 3));
+  const size_t at = m.stream.Write(m.vignetteVerts.data(), m.vignetteVerts.size() * sizeof(float));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(at));
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(at + 2 * sizeof(float)));
+  // The index buffer holds the bands between every ring there can be; draw those there are.
+  const int indices = (rings - 1) * kSegments * 6;
+  glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr);
+  gl::CountDraw(indices / 3);
   glBindVertexArray(0);
 }
 
@@ -283,7 +284,7 @@ RenderSystem* RenderSystem::Get() {
 RenderSystem::RenderSystem(const WindowSettings& settings)
     : window_(std::make_unique<Window>(settings)), impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  glGenBuffers(1, &m.instanceVbo);
+  m.stream.Create();
   // Blob shadows: a unit quad in x / z, instanced per shadow.
   std::string error;
   m.shadowProgram = gl::BuildProgram(builtin::kShadowVertex, builtin::kShadowFragment, error);
@@ -295,30 +296,36 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   if (!m.vignetteProgram) log::Error("RenderSystem: vignette shader: %s", error.c_str());
   m.vignetteScreen = m.vignetteProgram ? glGetUniformLocation(m.vignetteProgram, "u_ScreenSize") : -1;
   glGenVertexArrays(1, &m.vignetteVao);
-  glGenBuffers(1, &m.vignetteVbo);
   glGenBuffers(1, &m.vignetteIbo);
   glBindVertexArray(m.vignetteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vignetteVbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.vignetteIbo);
+  {
+    std::vector<uint32_t> idx;
+    idx.reserve((kVignetteRings - 1) * kVignetteSegments * 6);
+    for (int r = 0; r + 1 < kVignetteRings; ++r) {
+      for (int sgm = 0; sgm < kVignetteSegments; ++sgm) {
+        const uint32_t a = static_cast<uint32_t>(r * (kVignetteSegments + 1) + sgm), b = a + kVignetteSegments + 1;
+        const uint32_t q[6] = {a, b, b + 1, a, b + 1, a + 1};
+        idx.insert(idx.end(), q, q + 6);
+      }
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+  }
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+  m.vignetteVerts.reserve(kVignetteRings * (kVignetteSegments + 1) * 6);
   glGenVertexArrays(1, &m.shadowVao);
   glGenBuffers(1, &m.shadowQuad);
-  glGenBuffers(1, &m.shadowInst);
   glBindVertexArray(m.shadowVao);
   const float quad[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
   glBindBuffer(GL_ARRAY_BUFFER, m.shadowQuad);
   glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, m.shadowInst);
+  // Per shadow (from the stream buffer, pointed at when drawn): centre x y z and radius, strength.
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
   glVertexAttribDivisor(1, 1);
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
   glVertexAttribDivisor(2, 1);
   // The upsample of a reduced render scale.
   m.postProgram = gl::BuildProgram(builtin::kPostVertex, builtin::kPostFragment, error);
@@ -335,19 +342,10 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
     glSamplerParameteri(m.nearestSampler[i], GL_TEXTURE_WRAP_T, wrap);
   }
   glGenVertexArrays(1, &m.overlayVao);
-  glGenBuffers(1, &m.overlayVbo);
   glGenBuffers(1, &m.overlayIbo);
   glBindVertexArray(m.overlayVao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.overlayVbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.overlayIbo);
-  const GLsizei stride = kOverlayFloats * sizeof(float);
-  const int sizes[6] = {2, 2, 4, 4, 4, 2};
-  size_t offset = 0;
-  for (GLuint loc = 0; loc < 6; ++loc) {
-    glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, sizes[loc], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
-    offset += static_cast<size_t>(sizes[loc]);
-  }
+  for (GLuint loc = 0; loc < 6; ++loc) glEnableVertexAttribArray(loc);
   glBindVertexArray(0);
   m.order.reserve(1024);
   m.info.reserve(1024);
@@ -363,17 +361,17 @@ RenderSystem::~RenderSystem() {
   if (Engine* e = Engine::TryCurrent())
     if (e->input().backend() == &window_->input()) e->SetInputBackend(nullptr);
   if (gl::CurrentContext() != 0) {
-    glDeleteBuffers(1, &m.instanceVbo);
+    for (GLsync& f : m.fences)
+      if (f) glDeleteSync(f);
+    m.stream.Destroy();
     glDeleteProgram(m.shadowProgram);
     glDeleteProgram(m.postProgram);
     glDeleteProgram(m.vignetteProgram);
     glDeleteVertexArrays(1, &m.vignetteVao);
-    GLuint vb[2] = {m.vignetteVbo, m.vignetteIbo};
-    glDeleteBuffers(2, vb);
     GLuint vaos[3] = {m.shadowVao, m.emptyVao, m.overlayVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint bufs[4] = {m.shadowQuad, m.shadowInst, m.overlayVbo, m.overlayIbo};
-    glDeleteBuffers(4, bufs);
+    GLuint bufs[3] = {m.vignetteIbo, m.shadowQuad, m.overlayIbo};
+    glDeleteBuffers(3, bufs);
     glDeleteSamplers(2, m.nearestSampler);
     if (m.fbo) {
       glDeleteFramebuffers(1, &m.fbo);
@@ -407,6 +405,12 @@ void RenderSystem::Render(Engine& engine) {
     }
   }
   window_->Swap();
+  // The frame's end in GL's queue; the frame after next waits for it (DrawFrame).
+  Impl& m = *impl_;
+  if (m.fences[m.slot]) glDeleteSync(m.fences[m.slot]);
+  m.fences[m.slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();  // hand the frame to the rasteriser now, not when the next one fills its queue
+  m.slot = (m.slot + 1) % gl::kFramesInFlight;
 }
 
 int RenderSystem::AddOverlayPass(int order, std::function<void(OverlayBatch&)> fill) {
@@ -456,6 +460,14 @@ void RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
 void RenderSystem::DrawFrame(Engine& engine) {
   Impl& m = *impl_;
   window_->MakeCurrent();
+  // At most kFramesInFlight frames queued: wait for the one that last used this slot's buffers.
+  if (GLsync f = m.fences[m.slot]) {
+    while (glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(f);
+    m.fences[m.slot] = nullptr;
+  }
+  m.stream.Begin(m.slot);
   gl::gDrawCalls = 0;
   gl::gTriangles = 0;
   stats_ = {};
@@ -611,15 +623,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
       f[16] = c0.r; f[17] = c0.g; f[18] = c0.b; f[19] = c0.a;
       f[20] = c1.r; f[21] = c1.g; f[22] = c1.b; f[23] = c1.a;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    const size_t bytes = m.instanceData.size() * sizeof(float);
-    if (bytes > m.instanceBytes) {
-      m.instanceBytes = std::max(bytes, m.instanceBytes * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceBytes), nullptr, GL_STREAM_DRAW);
-    } else if (bytes > 0) {
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceBytes), nullptr, GL_STREAM_DRAW);  // orphan
-    }
-    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.instanceData.data());
+    const size_t instanceBase = n > 0 ? m.stream.Write(m.instanceData.data(), m.instanceData.size() * sizeof(float)) : 0;
 
     // --- camera set-up ---
     const Rect pr = targetRect(*cam);
@@ -677,8 +681,8 @@ void RenderSystem::DrawFrame(Engine& engine) {
       }
       ApplyState(sh, it.material->blendMode(), m.info[i].transparent);
       if (!it.mesh->Bind()) return;
-      glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-      const size_t base = first * kInstanceFloats * sizeof(float);
+      glBindBuffer(GL_ARRAY_BUFFER, m.stream.name());
+      const size_t base = instanceBase + first * kInstanceFloats * sizeof(float);
       const GLsizei stride = kInstanceFloats * sizeof(float);
       for (GLuint c = 0; c < 6; ++c) {
         const GLuint loc = 4 + c;
@@ -733,11 +737,9 @@ void RenderSystem::DrawFrame(Engine& engine) {
         glUniformMatrix4fv(m.shadowViewProj, 1, GL_FALSE, m.viewProj.m);
         glUniformMatrix4fv(m.shadowGrade, 1, GL_FALSE, m.grade.m);
         glBindVertexArray(m.shadowVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.shadowInst);
-        const size_t sbytes = m.shadowData.size() * sizeof(float);
-        if (sbytes > m.shadowBytes) m.shadowBytes = std::max(sbytes, m.shadowBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.shadowBytes), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sbytes), m.shadowData.data());
+        const size_t at = m.stream.Write(m.shadowData.data(), m.shadowData.size() * sizeof(float));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(at));
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(at + 4 * sizeof(float)));
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
@@ -827,20 +829,24 @@ void RenderSystem::DrawFrame(Engine& engine) {
     if (open) m.overlayBatches.push_back(cur);
 
     glBindVertexArray(m.overlayVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.overlayVbo);
-    const size_t vbytes = m.overlayVerts.size() * sizeof(float);
-    if (vbytes > m.overlayVboBytes) m.overlayVboBytes = std::max(vbytes, m.overlayVboBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.overlayVboBytes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), m.overlayVerts.data());
+    const size_t at = m.stream.Write(m.overlayVerts.data(), m.overlayVerts.size() * sizeof(float));
+    const int sizes[6] = {2, 2, 4, 4, 4, 2};
+    size_t offset = at;
+    for (GLuint loc = 0; loc < 6; ++loc) {
+      glVertexAttribPointer(loc, sizes[loc], GL_FLOAT, GL_FALSE, kOverlayFloats * sizeof(float), reinterpret_cast<void*>(offset));
+      offset += static_cast<size_t>(sizes[loc]) * sizeof(float);
+    }
     if (quads.size() > m.overlayQuadCapacity) {
-      size_t cap = std::max<size_t>(quads.size(), m.overlayQuadCapacity * 2);
-      std::vector<uint32_t> idx(cap * 6);
+      // The same six indices per quad whatever it holds: rebuilt only when more quads come.
+      const size_t cap = std::max<size_t>(quads.size(), m.overlayQuadCapacity * 2);
+      m.overlayIndices.resize(cap * 6);
       for (size_t i = 0; i < cap; ++i) {
         const uint32_t b = static_cast<uint32_t>(i * 4);
         const uint32_t pattern[6] = {b, b + 3, b + 2, b, b + 2, b + 1};
-        std::memcpy(&idx[i * 6], pattern, sizeof pattern);
+        std::memcpy(&m.overlayIndices[i * 6], pattern, sizeof pattern);
       }
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.overlayIndices.size() * sizeof(uint32_t)),
+                   m.overlayIndices.data(), GL_STATIC_DRAW);
       m.overlayQuadCapacity = cap;
     }
     glViewport(0, 0, W, H);

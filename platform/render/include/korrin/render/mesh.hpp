@@ -111,7 +111,9 @@ class Mesh : public Asset {
   mutable detail::GpuName vao_, vbo_, ibo_;
   mutable std::vector<float> staging_;
   mutable uint8_t dirty_ = 0xFF;
-  mutable size_t uploadedVertices_ = 0, uploadedIndices_ = 0;
+  // Vertices and indices the GPU buffers hold room for: they grow, never shrink, so a mesh
+  // rebuilt every frame is written in place.
+  mutable size_t vertexCapacity_ = 0, indexCapacity_ = 0;
   mutable bool dynamic_ = false;
   mutable bool flat_ = false, flatKnown_ = false;
 };
