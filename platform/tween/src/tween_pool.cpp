@@ -192,24 +192,31 @@ namespace {
 
 // --- the frame ---
 
-[[gnu::always_inline]] inline void TweenPool::RunUpdate(HotTween& h, ColdTween& c, const Color& colour) {
-  const uint32_t slot = h.slot;
-  const TweenUpdate u{h.value, colour, c.updateParam};
-  // Marked on its own record, not in pool state, so callbacks of different tweens do not chain
-  // through memory. An immediate update inside the callback nests: only the outer call clears it.
-  const bool nested = h.mode & kModeInUpdate;
-  h.mode |= kModeInUpdate;
-  if (updating_) {
-    // Inside the frame's update every removal waits for its end already.
-    Guarded(c, "TweenUpdate", [&] { updates_[slot](u); });
-  } else {
-    RunUpdateOutside(slot, u);
-  }
-  if (nested) return;
+// Clears the running mark and installs a callback replaced from inside the one that ran. Called
+// while removals still wait, so the record and the slot are the tween's own.
+[[gnu::always_inline]] inline void TweenPool::EndUpdate(HotTween& h, uint32_t slot) {
   h.mode &= static_cast<uint8_t>(~kModeInUpdate);
   if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] {
     updates_[slot] = std::move(deferred_.update);
     deferred_.updateSlot = -1;
+  }
+}
+
+[[gnu::always_inline]] inline void TweenPool::RunUpdate(HotTween& h, ColdTween& c, const Color& colour) {
+  // Never re-entered: an immediate update asked for from inside the callback (skip to the end, go
+  // to a ratio, start from) writes the property and the value only, or a callback that acts past
+  // some value would call itself without end. Marked on its own record, not in pool state, so
+  // callbacks of different tweens do not chain through memory.
+  if (h.mode & kModeInUpdate) [[unlikely]] return;
+  const uint32_t slot = h.slot;
+  const TweenUpdate u{h.value, colour, c.updateParam};
+  h.mode |= kModeInUpdate;
+  if (updating_) {
+    // Inside the frame's update every removal waits for its end already, so `h` stays put.
+    Guarded(c, "TweenUpdate", [&] { updates_[slot](u); });
+    EndUpdate(h, slot);
+  } else {
+    RunUpdateOutside(slot, u);
   }
 }
 
@@ -227,6 +234,7 @@ namespace {
 void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
   CallbackScope scope(*this);
   Guarded(cold_[slot], "TweenUpdate", [&] { updates_[slot](u); });
+  EndUpdate(Hot(slot), slot);  // before the scope's end releases slots and moves records
 }
 
 // One tween: the common case (running with a plain easing, inside its leg or crossing into the

@@ -221,6 +221,7 @@ class TweenPool {
   bool CaptureFrom(HotTween& h, ColdTween& c);  // false when the target is gone
   void RunUpdate(HotTween& h, ColdTween& c, const Color& color);
   void RunUpdateOutside(uint32_t slot, const TweenUpdate& u);
+  void EndUpdate(HotTween& h, uint32_t slot);
   bool UpdateRunning(uint32_t slot) const { return Hot(slot).mode & kModeInUpdate; }
   void Restore(ColdTween& c, uint8_t bit);
   static void ParkWarning(int64_t parkedSlot, uint32_t slot);

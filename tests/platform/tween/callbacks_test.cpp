@@ -159,6 +159,27 @@ TEST_F(TweenCallbacks, ReplacingACallbackFromInsideItself) {
   EXPECT_EQ(completions, 21);
 }
 
+// Between frames an immediate update runs the callback at once; tweens it cancels are released when
+// it returns, which moves records about. The tween whose callback ran keeps working afterwards.
+TEST_F(TweenCallbacks, ImmediateUpdateBetweenFramesThatCancelsAnotherTween) {
+  SceneObject* o = Obj();
+  TweenDescr earlier = Tweens::value(*o, 0.0f, 1.0f, 1.0f);
+  int first = 0, second = 0;
+  TweenDescr d = Tweens::value(*o, 0.0f, 1.0f, 0.25f);
+  d.setOnUpdate([&, earlier](float) {
+    ++first;
+    earlier.cancel();
+  });
+  d.updateNow();
+  EXPECT_EQ(first, 1);
+  EXPECT_FALSE(earlier.alive());
+  d.setOnUpdate([&](float) { ++second; });  // no callback runs now: installed at once
+  Frames(16);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 16) << "the replacement runs every frame";
+  EXPECT_FALSE(d.alive());
+}
+
 TEST_F(TweenCallbacks, ExceptionIsLoggedAndTheFrameGoesOn) {
   LogCapture capture;
   int others = 0;

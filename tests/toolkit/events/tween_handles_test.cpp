@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "events/SequenceTween.hpp"
@@ -284,3 +287,109 @@ TEST_F(TweenHandles, CallbacksOfTheTimeLineOutliveSceneLoads) {
 }
 
 }  // namespace
+
+// Every handle operation from inside the tween's own update callback and from its completion. The
+// update callback acts once the value passes 2.5 (its 16th call) and keeps acting as long as it has
+// not returned, as a callback written "past this point, do that" does: an operation that re-entered
+// the callback would recurse without end. A callback is never re-entered; an immediate update asked
+// for from inside it writes the property only.
+TEST_F(TweenHandles, OperationsFromInsideTheTweensOwnCallbacks) {
+  constexpr double kDt = 1.0 / 64;  // binary-exact frames: 64 per second
+  struct Ctx {
+    TweenID handle;     // the tween, or the whole jump
+    TweenDescr subject;  // the tween whose callbacks act
+    korrin::Transform* tf;
+    korrin::Transform* other;
+  };
+  struct Want {
+    float x;           // where the tween's transform ends up
+    float z;           // the jump's other axis (0 for a plain move)
+    float otherX;      // the transform a retarget moves to
+    int running;       // tweens running right after the operation
+    int updates;       // update callbacks of the subject in all
+    int completes;     // completions of the subject
+  };
+  struct Row {
+    const char* name;
+    bool jump;  // the subject is the x move of LeanJump to (10, _, 4); the handle names the sequence
+    std::function<void(Ctx&)> op;
+    Want inUpdate;
+    Want inComplete;
+  };
+  const Row rows[] = {
+      {"skip to end", false, [](Ctx& c) { c.handle.SkipToEnd(); }, {10, 0, 0, 0, 16, 0}, {10, 0, 0, 0, 64, 1}},
+      {"cancel", false, [](Ctx& c) { c.handle.Cancel(); }, {2.5f, 0, 0, 0, 16, 0}, {10, 0, 0, 0, 64, 1}},
+      {"restart in place", false, [](Ctx& c) { c.handle.UpdateRatio(0); }, {10, 0, 0, 1, 80, 1},
+       {10, 0, 0, 0, 64, 1}},
+      {"go to the end", false, [](Ctx& c) { TweenExt::GoToRatio(c.handle.tween(), 1); }, {10, 0, 0, 1, 17, 1},
+       {10, 0, 0, 0, 64, 1}},
+      {"advance by a ratio", false, [](Ctx& c) { TweenExt::AddRatio(c.handle.tween(), 0.5f); },
+       {10, 0, 0, 1, 32, 1}, {10, 0, 0, 0, 64, 1}},
+      {"start from", false, [](Ctx& c) { TweenExt::startFrom(c.handle.tween(), 5.0f); }, {10, 0, 0, 1, 64, 1},
+       {10, 0, 0, 0, 64, 1}},
+      {"re-aim", false, [](Ctx& c) { c.handle.tween().setTo(Vec3{20, 0, 0}).updateNow(); }, {20, 0, 0, 1, 64, 1},
+       {10, 0, 0, 0, 64, 1}},
+      {"flip", false, [](Ctx& c) { TweenExt::flip(c.handle.tween()); }, {0, 0, 0, 1, 64, 1}, {10, 0, 0, 0, 64, 1}},
+      {"retarget", false, [](Ctx& c) { TweenExt::bind(c.handle.tween(), c.other->sceneObject()); },
+       {2.5f, 0, 10, 1, 64, 1}, {10, 0, 0, 0, 64, 1}},
+      {"rebind to a new tween", false,
+       [](Ctx& c) { TweenExt::setTweenId(TweenExt::TweenPosX(*c.tf, -5, 0.5f), c.handle); },
+       {-5, 0, 0, 1, 16, 0}, {-5, 0, 0, 1, 64, 1}},
+      {"rebind the same tween", false, [](Ctx& c) { TweenExt::setTweenId(c.handle.tween(), c.handle); },
+       {2.5f, 0, 0, 0, 16, 0}, {10, 0, 0, 0, 64, 1}},
+      {"cancel the jump", true, [](Ctx& c) { c.handle.Cancel(); }, {2.5f, 1, 0, 0, 16, 0}, {10, 4, 0, 0, 64, 1}},
+      {"skip the jump's move to its end", true, [](Ctx& c) { TweenID(c.subject.id()).SkipToEnd(); },
+       {10, 4, 0, 2, 16, 0}, {10, 4, 0, 2, 64, 1}},
+      {"restart the jump elsewhere", true,
+       [](Ctx& c) {
+         c.handle.Cancel();
+         TweenExt::setTweenId(TweenExt::LeanJump(*c.tf, {-4, 0, 0}, 1, 0.5f), c.handle);
+       },
+       {-4, 0, 0, 3, 16, 0}, {-4, 0, 0, 3, 64, 1}},
+  };
+  for (const Row& row : rows) {
+    for (bool fromCompletion : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (fromCompletion ? " from the completion" : " from the update"));
+      Tweens::cancelAll();
+      Step(1, kDt);
+      tf->SetPosition({0, 0, 0});
+      SceneObject* otherGo = SceneObject::Create("other");
+      Ctx c{{}, {}, tf, &otherGo->transform()};
+      if (row.jump) {
+        korrin::TweenSequence jump = TweenExt::setTweenId(TweenExt::LeanJump(*tf, {10, 0, 4}, 2, 1), c.handle);
+        c.subject = jump.tween();
+      } else {
+        c.subject = TweenExt::setTweenId(TweenExt::TweenPosX(*tf, 10, 1), c.handle);
+      }
+      int updates = 0, completes = 0, depth = 0, deepest = 0, running = -1;
+      bool acted = false;
+      auto act = [&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (deepest < 3) row.op(c);  // a runaway stops here instead of overflowing the stack
+        running = Tweens::tweensRunning();
+        acted = true;
+        --depth;
+      };
+      c.subject.setOnUpdate([&](float) {
+        ++updates;
+        if (!fromCompletion && updates >= 16 && !acted) act();
+      });
+      c.subject.setOnComplete([&] {
+        ++completes;
+        if (fromCompletion && !acted) act();
+      });
+      Step(160, kDt);
+      const Want& w = fromCompletion ? row.inComplete : row.inUpdate;
+      EXPECT_EQ(deepest, 1) << "the callback was re-entered";
+      EXPECT_FLOAT_EQ(tf->position().x, w.x);
+      EXPECT_NEAR(tf->position().z, w.z, 4 * kDt) << "within one frame of the jump's depth";
+      EXPECT_FLOAT_EQ(otherGo->transform().position().x, w.otherX);
+      EXPECT_EQ(running, w.running);
+      EXPECT_EQ(updates, w.updates);
+      EXPECT_EQ(completes, w.completes);
+      EXPECT_FALSE(c.subject.alive());
+      korrin::Destroy(otherGo);
+    }
+  }
+}
