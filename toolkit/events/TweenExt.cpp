@@ -69,7 +69,8 @@ TweenDescr TweenExt::UseStopMotion(TweenDescr descr) {
 TweenDescr TweenExt::bind(TweenDescr descr, korrin::SceneObject& go) { return descr.setTarget(go.transform()); }
 
 TweenDescr TweenExt::flip(TweenDescr descr) {
-  const Vec3 from = descr.from();
+  // A transform tween takes its start when it begins: swap the real start, not the zero before it.
+  const Vec3 from = descr.captureFrom().from();
   const Vec3 to = descr.to();
   return descr.setFrom(to).setTo(from);
 }

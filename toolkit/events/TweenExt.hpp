@@ -103,7 +103,8 @@ class TweenExt {
   static korrin::TweenDescr UseStopMotion(korrin::TweenDescr descr);
   // The tween drives `go`'s transform from now on.
   static korrin::TweenDescr bind(korrin::TweenDescr descr, korrin::SceneObject& go);
-  // Swaps the start and end values.
+  // Swaps the start and end values. A transform tween not begun yet (or waiting out its delay)
+  // first takes its start from the transform now, so it runs back to where the transform is.
   static korrin::TweenDescr flip(korrin::TweenDescr descr);
   // Sets the start value ((value, 0, 0) for a float), then applies the tween's state at once.
   static korrin::TweenDescr startFrom(korrin::TweenDescr descr, float value);

@@ -812,6 +812,13 @@ void TweenPool::UpdateNow(uint32_t slot) {
   Apply(h, c);
 }
 
+void TweenPool::CaptureNow(uint32_t slot) {
+  ColdTween& c = cold_[slot];
+  if (c.dense < 0) return;
+  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
+  if (!(h.flags & kHotDead) && !CaptureFrom(h, c)) Kill(slot);
+}
+
 void TweenPool::SkipToEnd(uint32_t slot) {
   ColdTween& c = cold_[slot];
   if (c.dense < 0) return;

@@ -171,6 +171,9 @@ class TweenPool {
   // Applies the state for the current elapsed time (property and update callback).
   void UpdateNow(uint32_t slot);
   void SkipToEnd(uint32_t slot);
+  // Takes the start state from the target now unless it was given or taken (kills the tween when
+  // the target is gone, as its start would).
+  void CaptureNow(uint32_t slot);
 
   // Option setters shared by the descriptor and the benchmark.
   void SetDuration(uint32_t slot, float duration);

@@ -279,6 +279,10 @@ TweenDescr TweenDescr::setFrom(const Vec3& from) const {
   if (Live t = Lookup(id_)) t.pool().SetFrom(t.slot, from);
   return *this;
 }
+TweenDescr TweenDescr::captureFrom() const {
+  if (Live t = Lookup(id_)) t.pool().CaptureNow(t.slot);
+  return *this;
+}
 TweenDescr TweenDescr::setTo(const Vec3& to) const {
   if (Live t = Lookup(id_)) t.hot().to = to;
   return *this;

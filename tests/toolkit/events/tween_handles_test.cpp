@@ -204,6 +204,28 @@ TEST_F(TweenHandles, ValueSetters) {
   EXPECT_TRUE(gotSelf);
 }
 
+TEST_F(TweenHandles, FlipBeforeTheStartRunsBackToWhereTheTransformIs) {
+  struct Case {
+    const char* name;
+    float delay;
+    double before;  // time run before the flip
+  };
+  for (Case c : {Case{"not started", 0, 0}, Case{"waiting out its delay", 0.5f, 0.2}}) {
+    SCOPED_TRACE(c.name);
+    tf->SetPosition({3, 0, 0});
+    TweenDescr d = TweenExt::TweenPosX(*tf, 10, 1).setDelay(c.delay);
+    RunFor(c.before);
+    TweenExt::flip(d);
+    EXPECT_EQ(d.from(), (Vec3{10, 0, 0}));
+    EXPECT_EQ(d.to(), (Vec3{3, 0, 0}));
+    RunFor(c.delay - c.before + 0.1);
+    EXPECT_NEAR(x(), 9.3f, 1e-3f) << "starts from the old end";
+    RunFor(1);
+    EXPECT_FLOAT_EQ(x(), 3) << "and ends where the transform was";
+    EXPECT_FALSE(d.alive());
+  }
+}
+
 TEST_F(TweenHandles, BindMovesTheDrivenTransform) {
   SceneObject* other = SceneObject::Create("other");
   TweenDescr d = TweenExt::TweenPosX(*tf, 4, 0.1f);

@@ -221,6 +221,9 @@ class TweenDescr {
   TweenDescr setFrom(const Vec3& from) const;
   TweenDescr setTo(const Vec3& to) const;
   TweenDescr setFrom(float x) const { return setFrom(Vec3{x, 0, 0}); }
+  // Takes the start from the property now, when none was set or taken yet (a tween not begun, or
+  // still waiting out its delay); afterwards from() is the real start. Nothing else changes.
+  TweenDescr captureFrom() const;
   TweenDescr setTo(float x) const { return setTo(Vec3{x, 0, 0}); }
   // Colour tweens: the colours red, green and blue run between, and their alphas as the start and
   // end of y.
