@@ -115,11 +115,10 @@ void TweenSystem::ObjectDestroyed(SceneObject& object) {
   const ObjectId id = object.id();
   pool_->KillOwner(id);
   if (listenerTotal_ == 0) return;
-  for (int e = 0; e < Tweens::kEventCount; ++e) {
-    if (dispatchDepth_[e] > 0) continue;  // skipped as dead by the running dispatch, freed later
-    for (Listener& l : listeners_[e])
+  // Also during a dispatch: a running listener is not in its place (see Deliver).
+  for (auto& places : listeners_)
+    for (Listener& l : places)
       if (l.used && l.owner == id) FreeListener(l);
-  }
 }
 
 int64_t TweenSystem::Start(TweenKind kind, SceneObject& owner, ObjectId target, float duration) {
@@ -230,9 +229,10 @@ int32_t TweenSystem::AllocateNode() {
 // --- events ---
 
 void TweenSystem::FreeListener(Listener& l) {
-  TweenListener gone = std::move(l.fn);  // destroyed after the bookkeeping
+  TweenListener gone = std::move(l.fn);  // destroyed after the bookkeeping; empty while it runs
   l.used = false;
   l.owner = {};
+  l.running = nullptr;
   --listenerTotal_;
 }
 
@@ -244,7 +244,7 @@ bool TweenSystem::AddListener(SceneObject& owner, int eventId, TweenListener lis
   }
   Listener* place = nullptr;
   for (Listener& l : listeners_[eventId]) {
-    if (l.used && !Resolve(l.owner) && dispatchDepth_[eventId] == 0) FreeListener(l);
+    if (l.used && !Resolve(l.owner)) FreeListener(l);
     if (!l.used && !place) place = &l;
   }
   if (!place) {
@@ -254,9 +254,36 @@ bool TweenSystem::AddListener(SceneObject& owner, int eventId, TweenListener lis
   }
   place->owner = owner.id();
   place->fn = std::move(listener);
+  place->serial = ++listenerSerial_;
   place->used = true;
   ++listenerTotal_;
   return true;
+}
+
+// The callable is moved onto this stack frame for the call, and back if its place still holds the
+// same registration afterwards. Its owner may die and its place be reused meanwhile without
+// touching the running code. A dispatch of the same id inside the call reaches it through
+// `running`.
+void TweenSystem::Deliver(Listener& l, const TweenEvent& event, Object* owner) {
+  TweenListener local;
+  TweenListener* fn = l.running;
+  const uint64_t serial = l.serial;
+  if (!fn) {
+    local = std::move(l.fn);
+    l.running = fn = &local;
+  }
+  try {
+    (*fn)(event);
+  } catch (const std::exception& e) {
+    LogHookFailure(owner, "EventListener", e.what());
+  } catch (...) {
+    LogHookFailure(owner, "EventListener", "unknown exception");
+  }
+  if (fn == &local && l.used && l.serial == serial) {
+    l.fn = std::move(local);
+    l.running = nullptr;
+  }
+  // Otherwise the place was freed while the listener ran: `local` goes with this frame.
 }
 
 void TweenSystem::Dispatch(int eventId, std::any data) {
@@ -265,25 +292,18 @@ void TweenSystem::Dispatch(int eventId, std::any data) {
                  Tweens::kEventCount - 1);
     return;
   }
-  ++dispatchDepth_[eventId];
   const TweenEvent event{eventId, data};
+  // Listeners registered by this dispatch's listeners wait for the next one, wherever their place is.
+  const uint64_t newest = listenerSerial_;
   for (Listener& l : listeners_[eventId]) {
-    if (!l.used) continue;
+    if (!l.used || l.serial > newest) continue;
     Object* owner = Resolve(l.owner);
     if (!owner) {
-      // Only the outermost dispatch of an id frees places: an inner one may sit inside that listener.
-      if (dispatchDepth_[eventId] == 1) FreeListener(l);
+      FreeListener(l);
       continue;
     }
-    try {
-      l.fn(event);
-    } catch (const std::exception& e) {
-      LogHookFailure(owner, "EventListener", e.what());
-    } catch (...) {
-      LogHookFailure(owner, "EventListener", "unknown exception");
-    }
+    Deliver(l, event, owner);
   }
-  --dispatchDepth_[eventId];
 }
 
 int TweenSystem::ListenerCount(int eventId) const {

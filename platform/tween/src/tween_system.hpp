@@ -91,9 +91,14 @@ class TweenSystem : public EngineSystem {
   struct Listener {
     ObjectId owner;
     TweenListener fn;
+    // While a dispatch runs the listener, the callable lives on that dispatch's stack and this points
+    // at it: the place itself holds nothing running, so it can be freed and reused at any time.
+    TweenListener* running = nullptr;
+    uint64_t serial = 0;  // registration number: a dispatch delivers to listeners older than itself
     bool used = false;
   };
   void FreeListener(Listener& l);
+  void Deliver(Listener& l, const TweenEvent& event, Object* owner);
 
   TweenSettings settings_;
   std::unique_ptr<TweenPool> pool_;
@@ -102,7 +107,7 @@ class TweenSystem : public EngineSystem {
   bool warnedNodesFull_ = false;
   ObjectId defaultObject_;
   Listener listeners_[Tweens::kEventCount][Tweens::kListenersPerEvent];
-  int dispatchDepth_[Tweens::kEventCount] = {};
+  uint64_t listenerSerial_ = 0;
   int listenerTotal_ = 0;
 };
 

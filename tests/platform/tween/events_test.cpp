@@ -104,6 +104,40 @@ TEST_F(TweenEvents, OwnerDestroyedDuringDispatch) {
   EXPECT_EQ(Tweens::listenerCount(2), 0);
 }
 
+// Owners destroyed inside a dispatch free their places at once, so the limit counts live listeners
+// there too; the listener that destroyed its own owner keeps running intact although its place is
+// taken by a newcomer, and listeners registered during the dispatch wait for the next one.
+TEST_F(TweenEvents, PlacesFreedDuringADispatchAreReusedAtOnce) {
+  LogCapture capture;
+  std::vector<SceneObject*> owners;
+  for (int i = 0; i < Tweens::kListenersPerEvent; ++i) owners.push_back(Obj("listener"));
+  SceneObject* late = Obj("late");
+  int calls = 0, lateCalls = 0;
+  int accepted = -1;
+  std::vector<std::string> seen;
+  const std::string tag = "a label longer than any small-string buffer, kept by the first listener";
+  Tweens::addListener(*owners[0], 7, [&, tag] {
+    ++calls;
+    if (accepted >= 0) return;
+    for (int i = 0; i < 5; ++i) DestroyNow(owners[static_cast<size_t>(i)]);  // its own owner first
+    accepted = 0;
+    for (int i = 0; i < 6; ++i) accepted += Tweens::addListener(*late, 7, [&] { ++lateCalls; });
+    seen.push_back(tag);  // its own captures are still there
+  });
+  for (int i = 1; i < Tweens::kListenersPerEvent; ++i)
+    EXPECT_TRUE(Tweens::addListener(*owners[static_cast<size_t>(i)], 7, [&] { ++calls; }));
+  Tweens::dispatchEvent(7);
+  EXPECT_EQ(accepted, 5) << "five places freed, the sixth newcomer would be the 31st";
+  EXPECT_EQ(capture.Count(LogLevel::Error, "event 7 already has 30 live listeners; the listener of 'late'"), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{tag}));
+  EXPECT_EQ(calls, 1 + 25) << "the destroyed four were not called";
+  EXPECT_EQ(lateCalls, 0) << "registered during the dispatch: not part of it";
+  EXPECT_EQ(Tweens::listenerCount(7), 30);
+  Tweens::dispatchEvent(7);
+  EXPECT_EQ(calls, 1 + 25 + 25);
+  EXPECT_EQ(lateCalls, 5);
+}
+
 TEST_F(TweenEvents, IdsOutOfRangeAreRefused) {
   LogCapture capture;
   SceneObject* o = Obj("o");
