@@ -1,0 +1,109 @@
+// Starting the extension members allocates nothing once the tweening library is warm.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "events/TweenExtRendering.hpp"
+#include "events/TweenExtSystem.hpp"
+#include "events/TweenExtText.hpp"
+#include "events/TweenExtUI.hpp"
+#include "korrin/core/screen.hpp"
+#include "korrin/physics/collider.hpp"
+#include "korrin/physics/constraints.hpp"
+#include "korrin/physics/rigid_body.hpp"
+#include "korrin/render/material.hpp"
+#include "korrin/render/post_processing.hpp"
+#include "korrin/render/renderer.hpp"
+#include "korrin/ui/ui.hpp"
+#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/engine_fixture.hpp"
+
+namespace {
+
+using korrin::Color;
+using korrin::SceneObject;
+using korrin::Vec2;
+using korrin::Vec3;
+
+class AddonAllocations : public korrin_test::EngineTest {
+ protected:
+  AddonAllocations() { korrin::Screen::SetSize(1080, 1920); }
+  ~AddonAllocations() override { korrin::Screen::Reset(); }
+
+  // Starts every member of `starts` three rounds over, running each round to its end; in the last
+  // round, with the library warm, no start may allocate.
+  void ExpectWarmStartsAllocateNothing(const std::vector<std::function<void()>>& starts) {
+    for (int round = 0; round < 3; ++round) {
+      for (size_t i = 0; i < starts.size(); ++i) {
+        const long before = korrin_test::AllocationCount();
+        starts[i]();
+        const long made = korrin_test::AllocationCount() - before;
+        if (round == 2) {
+          EXPECT_EQ(made, 0) << "member " << i << " of the list";
+        }
+      }
+      RunFor(1.1);
+    }
+  }
+};
+
+TEST_F(AddonAllocations, MaterialBodyAndInterfaceMembers) {
+  using S = TweenExtSystem;
+  korrin::Canvas* canvas = korrin::Canvas::Create("Canvas");
+  SceneObject* thing = SceneObject::Create("thing");
+  korrin::Material& m = thing->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Cube)->material();
+  m.SetColor("_EmissionColor", Color::red());
+  m.SetFloat("_Glow", 1);
+  m.SetVector("_Wind", {1, 2, 3, 4});
+  m.SetTextureScale("_DetailMap", {1, 1});
+  auto* sprite = SceneObject::Create("sprite")->AddComponent<korrin::SpriteRenderer>();
+  SceneObject* b = SceneObject::Create("body");
+  b->AddComponent<korrin::SphereCollider>(0.1f, Vec3{});
+  auto* body = b->AddComponent<korrin::RigidBody>();
+  body->SetKinematic(true);
+  auto* parent = thing->AddComponent<korrin::ParentConstraint>();
+  auto* position = sprite->sceneObject().AddComponent<korrin::PositionConstraint>();
+  auto* volume = thing->AddComponent<korrin::PostProcessVolume>();
+  auto* label = korrin::CreateUiObject("Text", &canvas->transform())->AddComponent<korrin::RichLabel>();
+  auto* image = korrin::CreateUiObject("Image", &canvas->transform())->AddComponent<korrin::Image>();
+
+  const std::vector<std::function<void()>> starts = {
+      [&] { S::TweenColor(m, Color::blue()); },
+      [&] { S::TweenColor(m, "_EmissionColor", Color::blue()); },
+      [&] { S::TweenAlpha(m, 0.5f); },
+      [&] { S::TweenAlpha(m, Vec2{0, 1}); },
+      [&] { S::TweenAlpha(m, "_EmissionColor", 0.5f); },
+      [&] { S::TweenAlpha(m, "_EmissionColor", Vec2{0, 1}); },
+      [&] { S::TweenFloat(m, "_Glow", 2.0f); },
+      [&] { S::TweenFloat(m, "_Glow", Vec2{0, 1}); },
+      [&] { S::TweenVector(m, "_Wind", Vec2{0, 1}); },
+      [&] { S::TweenVector(m, "_Wind", Vec3{0, 1, 2}); },
+      [&] { S::TweenTextureScale(m, "_DetailMap", Vec2{2, 2}); },
+      [&] { S::TweenTextureOffset(m, "_DetailMap", Vec2{2, 2}); },
+      [&] { S::TweenTextureScale(m, Vec2{2, 2}); },
+      [&] { S::TweenTextureOffset(m, Vec2{2, 2}); },
+      [&] { S::TweenColor(*sprite, Color::blue()); },
+      [&] { S::TweenAlpha(*sprite, 0.5f); },
+      [&] { S::TweenMove(*body, {1, 2, 3}); },
+      [&] { S::TweenMoveX(*body, 1); },
+      [&] { S::TweenPosBy(*body, {1, 0, 0}); },
+      [&] { S::TweenPosByY(*body, 1); },
+      [&] { S::TweenLocalPosBy(*body, {0, 0, 1}); },
+      [&] { S::TweenLocalPosByZ(*body, -1); },
+      [&] { S::TweenWeight(*parent, 0.5f); },
+      [&] { S::TweenWeight(*position, 0.5f); },
+      [&] { TweenExtRendering::TweenWeight(*volume, 0.5f); },
+      [&] { TweenExtRendering::TweenWeight(*volume, Vec2{0, 1}); },
+      [&] { TweenExtText::TweenColor(*label, Color::blue()); },
+      [&] { TweenExtText::TweenAlpha(*label, 0.5f); },
+      [&] { TweenExtText::TweenAlpha(*label, Vec2{0, 1}); },
+      [&] { TweenExtUI::TweenColor(*image, Color::blue()); },
+      [&] { TweenExtUI::TweenAlpha(*image, 0.5f); },
+      [&] { TweenExtUI::TweenAlpha(*image, Vec2{0, 1}); },
+      [&] { TweenExtUI::TweenFill(*image, Vec2{0, 1}); },
+  };
+  ExpectWarmStartsAllocateNothing(starts);
+}
+
+}  // namespace
