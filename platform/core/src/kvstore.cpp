@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,45 @@ namespace korrin {
 namespace fs = std::filesystem;
 
 namespace {
+
+detail::StoreFsFault& FaultSlot() {
+  static detail::StoreFsFault fault;
+  return fault;
+}
+
+// True (with errno set) when the test hook fails this call.
+bool Faulted(detail::StoreFsCall call, const fs::path& path) {
+  const detail::StoreFsFault& fault = FaultSlot();
+  if (!fault) return false;
+  const int err = fault(call, path);
+  if (err == 0) return false;
+  errno = err;
+  return true;
+}
+
+// The file `file` finally names, following symbolic links; the last link may dangle (the file is
+// made on the first write). `error` gets an errno for a loop or an unreadable link.
+fs::path ResolveLinks(const fs::path& file, int& error) {
+  error = 0;
+  fs::path p = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) {
+      error = ec.value();
+      return p;
+    }
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  error = ELOOP;
+  return p;
+}
+
+fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+std::string TemporaryPrefix(const fs::path& target) { return target.filename().string() + ".tmp-"; }
 
 constexpr std::string_view kHeader = "korrin-kv 1";
 constexpr std::string_view kFormatName = "korrin-kv";
@@ -200,6 +240,14 @@ GlobalSlot& Globals() {
 
 }  // namespace
 
+namespace detail {
+StoreFsFault SetStoreFsFault(StoreFsFault fault) {
+  StoreFsFault old = std::move(FaultSlot());
+  FaultSlot() = std::move(fault);
+  return old;
+}
+}  // namespace detail
+
 KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) { Load(); }
 
 void KeyValueStore::Open(fs::path file) {
@@ -214,7 +262,10 @@ void KeyValueStore::Load() {
   inSync_ = true;
   refusalLogged_ = false;
 
-  int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  int linkError = 0;
+  const fs::path target = ResolveLinks(file_, linkError);
+  RemoveStaleTemporaries(target);
+  int fd = Faulted(detail::StoreFsCall::OpenRead, target) ? -1 : ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // No file (or a parent that is not a folder, so no file can be there): defaults.
     if (errno == ENOENT || errno == ENOTDIR) return;
@@ -230,7 +281,7 @@ void KeyValueStore::Load() {
   std::array<char, 4096> buffer;
   int readErr = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ssize_t n = Faulted(detail::StoreFsCall::Read, target) ? -1 : ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       readErr = errno;
@@ -256,11 +307,13 @@ void KeyValueStore::Load() {
     return;
   }
 
-  // Keep the damaged file aside under a name nothing else uses.
-  const std::string base = file_.string() + ".damaged-" + CompactUtcStamp();
+  // Keep the damaged file aside under a name nothing else uses (a link's target is moved, so the
+  // link keeps leading to where the store belongs).
+  const std::string base = target.string() + ".damaged-" + CompactUtcStamp();
   fs::path aside = base;
   for (int n = 2; PathTaken(aside) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
-  if (!PathTaken(aside) && ::rename(file_.c_str(), aside.c_str()) == 0) {
+  if (!PathTaken(aside) && !Faulted(detail::StoreFsCall::Rename, target) &&
+      ::rename(target.c_str(), aside.c_str()) == 0) {
     damagedCopy_ = aside;
     log::Warning("KeyValueStore: %s line %d: %s; using defaults, the damaged file is kept as %s", file_.c_str(),
                  damage->line, damage->what.c_str(), aside.filename().c_str());
@@ -350,9 +403,17 @@ bool KeyValueStore::Write(const char* why) {
     }
     return false;
   }
-  const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+  int linkError = 0;
+  const fs::path target = ResolveLinks(file_, linkError);
+  if (linkError != 0) {
+    log::Error("KeyValueStore: cannot save %s (%s): cannot follow the link: %s", file_.c_str(), why,
+               std::strerror(linkError));
+    return false;
+  }
+  const fs::path folder = FolderOf(target);
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (Faulted(detail::StoreFsCall::MakeFolder, folder)) ec.assign(errno, std::generic_category());
+  else fs::create_directories(folder, ec);
   if (ec) {
     log::Error("KeyValueStore: cannot save %s (%s): cannot create folder %s: %s", file_.c_str(), why, folder.c_str(),
                ec.message().c_str());
@@ -360,17 +421,19 @@ bool KeyValueStore::Write(const char* why) {
   }
 
   const std::string data = Serialize();
-  const fs::path temp = file_.string() + ".tmp-" + std::to_string(::getpid());
+  const fs::path temp = FolderOf(target) / (TemporaryPrefix(target) + std::to_string(::getpid()));
   const char* step = "create the temporary file";
   int err = 0;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = Faulted(detail::StoreFsCall::CreateTemp, temp)
+               ? -1
+               : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     err = errno;
   } else {
-    if (!WriteAll(fd, data)) {
+    if (Faulted(detail::StoreFsCall::Write, temp) || !WriteAll(fd, data)) {
       err = errno;
       step = "write the temporary file";
-    } else if (::fsync(fd) != 0) {
+    } else if (Faulted(detail::StoreFsCall::Sync, temp) || ::fsync(fd) != 0) {
       err = errno;
       step = "flush the temporary file";
     }
@@ -378,7 +441,7 @@ bool KeyValueStore::Write(const char* why) {
       err = errno;
       step = "close the temporary file";
     }
-    if (err == 0 && ::rename(temp.c_str(), file_.c_str()) != 0) {
+    if (err == 0 && (Faulted(detail::StoreFsCall::Rename, temp) || ::rename(temp.c_str(), target.c_str()) != 0)) {
       err = errno;
       step = "rename the temporary file over the store";
     }
@@ -393,7 +456,7 @@ bool KeyValueStore::Write(const char* why) {
   // The rename is durable only once the folder entry is on disk.
   int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
-    if (::fsync(dirFd) != 0 && errno != EINVAL) {
+    if ((Faulted(detail::StoreFsCall::Sync, folder) || ::fsync(dirFd) != 0) && errno != EINVAL) {
       log::Warning("KeyValueStore: saved %s but could not flush folder %s: %s", file_.c_str(), folder.c_str(),
                    std::strerror(errno));
     }
@@ -401,6 +464,26 @@ bool KeyValueStore::Write(const char* why) {
   }
   inSync_ = true;
   return true;
+}
+
+void KeyValueStore::RemoveStaleTemporaries(const fs::path& target) const {
+  const std::string prefix = TemporaryPrefix(target);
+  std::error_code ec;
+  for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    // Exactly the names Write makes: the prefix and a process id in plain digits.
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    int pid = 0;
+    auto [ptr, perr] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (perr != std::errc() || ptr != digits.data() + digits.size() || digits[0] == '0' || pid <= 0) continue;
+    std::error_code sec;
+    if (it->symlink_status(sec).type() != fs::file_type::regular) continue;
+    // Another process of that id may be saving right now; ours is not (we are opening).
+    if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
+    if (::unlink(it->path().c_str()) == 0)
+      log::Info("KeyValueStore: removed %s, left by an interrupted save of %s", it->path().c_str(), file_.c_str());
+  }
 }
 
 std::string KeyValueStore::EscapeKey(std::string_view key) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <fstream>
 #include <korrin/core/datetime.hpp>
 #include <korrin/core/kvstore.hpp>
@@ -29,6 +34,25 @@ void WriteFile(const fs::path& p, std::string_view text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
+
+// Names in a folder, sorted.
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+using Call = korrin::detail::StoreFsCall;
+
+// Makes the store's file-system calls fail while alive.
+class ScopedFault {
+ public:
+  explicit ScopedFault(korrin::detail::StoreFsFault fault) { korrin::detail::SetStoreFsFault(std::move(fault)); }
+  ~ScopedFault() { korrin::detail::SetStoreFsFault({}); }
+  ScopedFault(const ScopedFault&) = delete;
+  ScopedFault& operator=(const ScopedFault&) = delete;
+};
 
 std::vector<fs::path> DamagedCopies(const fs::path& folder) {
   std::vector<fs::path> out;
@@ -264,19 +288,20 @@ TEST_F(KeyValueStore, SecondDamageInTheSameSecondKeepsBothCopies) {
 }
 
 TEST_F(KeyValueStore, DamagedFileThatCannotBeMovedIsNeverOverwritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can rename inside a read-only folder";
   WriteFile(file_, "garbage");
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+  ScopedFault fault([&](Call call, const fs::path& path) { return call == Call::Rename && path == file_ ? EACCES : 0; });
   LogCapture capture;
   Store store(file_);
-  fs::permissions(folder_, fs::perms::owner_all);
   EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
   EXPECT_TRUE(capture.Contains("will not write"));
+  EXPECT_TRUE(capture.Contains("Permission denied"));
   EXPECT_FALSE(store.writable());
   store.SetInt("LevelProgress", 3);
   EXPECT_EQ(store.GetInt("LevelProgress"), 3);
   EXPECT_FALSE(store.Save());
   EXPECT_EQ(ReadFile(file_), "garbage");
+  EXPECT_TRUE(DamagedCopies(folder_).empty());
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"store.kv"}) << "no temporary file was made";
 }
 
 TEST_F(KeyValueStore, UnreadableFileIsNeverOverwritten) {
@@ -317,16 +342,147 @@ TEST_F(KeyValueStore, WriteFailureIsLoggedAndValueStays) {
   EXPECT_EQ(Store(file).GetInt("LevelProgress"), 5);
 }
 
-TEST_F(KeyValueStore, WriteIntoReadOnlyFolderIsLogged) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+TEST_F(KeyValueStore, FailedSaveIsLoggedKeepsTheOldFileAndLosesNothing) {
+  struct Case {
+    Call call;
+    int error;
+    const char* step;  // what the log says could not be done
+  };
+  const Case cases[] = {
+      {Call::MakeFolder, EACCES, "cannot create folder"},
+      {Call::CreateTemp, EACCES, "cannot create the temporary file"},
+      {Call::CreateTemp, EROFS, "cannot create the temporary file"},
+      {Call::Write, ENOSPC, "cannot write the temporary file"},
+      {Call::Sync, EIO, "cannot flush the temporary file"},
+      {Call::Rename, EXDEV, "cannot rename the temporary file over the store"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Store store(file_);
+    store.SetInt("LevelProgress", 2);
+    const std::string before = ReadFile(file_);
+    {
+      ScopedFault fault([&](Call call, const fs::path&) { return call == c.call ? c.error : 0; });
+      LogCapture capture;
+      store.SetInt("LevelProgress", 3);
+      store.SetInt("Level Idx Pref", 1);
+      EXPECT_EQ(store.GetInt("LevelProgress"), 3);
+      ASSERT_EQ(capture.Count(LogLevel::Error), 2) << "each failed save is logged";
+      const std::string& message = capture.entries().back().message;
+      EXPECT_NE(message.find(file_.string()), std::string::npos) << message;
+      EXPECT_NE(message.find(c.step), std::string::npos) << message;
+      EXPECT_NE(message.find(std::strerror(c.error)), std::string::npos) << message;
+      EXPECT_FALSE(store.Save());
+    }
+    EXPECT_EQ(ReadFile(file_), before) << "the old file is kept whole";
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"store.kv"}) << "no temporary file is left";
+    // Once the fault is gone, the next save writes everything set meanwhile.
+    EXPECT_TRUE(store.Save());
+    Store again(file_);
+    EXPECT_EQ(again.GetInt("LevelProgress"), 3);
+    EXPECT_EQ(again.GetInt("Level Idx Pref"), 1);
+  }
+}
+
+TEST_F(KeyValueStore, UnreadableOrFailingReadRefusesToWrite) {
+  for (Call failing : {Call::OpenRead, Call::Read}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    WriteFile(file_, ValidFile());
+    LogCapture capture;
+    std::optional<Store> store;
+    {
+      ScopedFault fault([&](Call call, const fs::path&) { return call == failing ? EIO : 0; });
+      store.emplace(file_);
+    }
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.Contains("Input/output error"));
+    EXPECT_FALSE(store->writable());
+    store->SetInt("LevelProgress", 1);
+    EXPECT_EQ(ReadFile(file_), ValidFile()) << "a file that could not be read is never replaced";
+  }
+}
+
+TEST_F(KeyValueStore, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextOpen) {
+  // A process that has ended: its pid names a save that can no longer be running.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = "store.kv.tmp-" + std::to_string(child);
+  const std::string mine = "store.kv.tmp-" + std::to_string(::getpid());
+  const std::string running = "store.kv.tmp-" + std::to_string(::getppid());  // a live process
+  WriteFile(file_, ValidFile());
+  for (const std::string& name : {dead, mine, running}) WriteFile(folder_ / name, "korrin-kv 1\nhalf");
+  // Not ours: other names, other stores, not plain digits, not a regular file.
+  const std::vector<std::string> foreign = {"store.kv.tmp-", "store.kv.tmp-12x", "store.kv.tmp-0123", "other.kv.tmp-1",
+                                            "store.kv.tmp", "xstore.kv.tmp-1", "store.kv.damaged-1"};
+  for (const std::string& name : foreign) WriteFile(folder_ / name, "keep");
+  fs::create_directory(folder_ / "store.kv.tmp-999999999");
+  fs::create_symlink("store.kv", folder_ / ("store.kv.tmp-" + std::to_string(child + 100000)));
+  const fs::path elsewhere = folder_ / "sub";
+  fs::create_directories(elsewhere);
+  WriteFile(elsewhere / dead, "another folder");
+
   LogCapture capture;
   Store store(file_);
-  store.SetInt("LevelProgress", 5);
-  fs::permissions(folder_, fs::perms::owner_all);
-  EXPECT_EQ(store.GetInt("LevelProgress"), 5);
+  EXPECT_EQ(store.GetInt("LevelProgress"), 7);
+  EXPECT_FALSE(fs::exists(folder_ / dead));
+  EXPECT_FALSE(fs::exists(folder_ / mine));
+  EXPECT_TRUE(fs::exists(folder_ / running)) << "a save of a running process is left alone";
+  for (const std::string& name : foreign) EXPECT_EQ(ReadFile(folder_ / name), "keep") << name;
+  EXPECT_TRUE(fs::is_directory(folder_ / "store.kv.tmp-999999999"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / ("store.kv.tmp-" + std::to_string(child + 100000))));
+  EXPECT_TRUE(fs::exists(elsewhere / dead));
+  EXPECT_EQ(capture.Count(LogLevel::Info, "interrupted save"), 2);
+}
+
+TEST_F(KeyValueStore, ALinkedStoreIsWrittenThroughToItsTarget) {
+  const fs::path real = folder_ / "real";
+  fs::create_directories(real);
+  WriteFile(real / "data.kv", ValidFile());
+  fs::create_symlink("middle.kv", file_);  // a chain: store.kv -> middle.kv -> real/data.kv
+  fs::create_symlink("real/data.kv", folder_ / "middle.kv");
+  {
+    Store store(file_);
+    EXPECT_EQ(store.GetInt("LevelProgress"), 7);
+    store.SetInt("LevelProgress", 8);
+  }
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "middle.kv"));
+  EXPECT_EQ(Store(real / "data.kv").GetInt("LevelProgress"), 8);
+  EXPECT_EQ(Entries(real), std::vector<std::string>{"data.kv"}) << "the temporary file went next to the target";
+  EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"middle.kv", "real", "store.kv"}));
+
+  // A link to a file not made yet: the first write makes it.
+  fs::remove(file_);
+  fs::create_symlink(real / "new.kv", file_);
+  Store fresh(file_);
+  fresh.SetInt("a", 1);
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(Store(real / "new.kv").GetInt("a"), 1);
+
+  // A damaged target is moved aside next to itself; the link stays and leads to the new file.
+  WriteFile(real / "new.kv", "garbage");
+  Store damaged(file_);
+  EXPECT_EQ(damaged.damagedCopy(), real / "new.kv.damaged-20240309T140507Z");
+  EXPECT_EQ(ReadFile(damaged.damagedCopy()), "garbage");
+  damaged.SetInt("b", 2);
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(Store(real / "new.kv").GetInt("b"), 2);
+}
+
+TEST_F(KeyValueStore, ALinkLoopIsNeitherReadNorReplaced) {
+  fs::create_symlink("loop.kv", file_);
+  fs::create_symlink("store.kv", folder_ / "loop.kv");
+  LogCapture capture;
+  Store store(file_);
+  EXPECT_FALSE(store.writable());
+  store.SetInt("a", 1);
   EXPECT_EQ(capture.Count(LogLevel::Error), 1);
-  EXPECT_TRUE(capture.Contains("Permission denied"));
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(fs::read_symlink(file_), "loop.kv");
 }
 
 class ScopedEnv {

@@ -2,8 +2,13 @@
 // Persistent store of integer values under string keys, one text file per store.
 //
 // Every change is written through to disk at once and atomically: the whole store goes to a
-// temporary file in the same folder, which is fsynced and renamed over the old file, and then
-// the folder is fsynced. A crash leaves either the old or the new file, never a mix.
+// temporary file in the same folder ("<name>.tmp-<pid>"), which is fsynced and renamed over the
+// old file, and then the folder is fsynced. A crash leaves either the old or the new file, never
+// a mix; the temporary file a killed save leaves behind is removed when the store is next opened
+// (only files of that pattern in that folder whose process is gone).
+//
+// When the file is a symbolic link, the store reads and writes its final target: the temporary
+// file goes next to the target and is renamed over it, so the link stays as it is.
 //
 // File format (UTF-8 text, '\n' line ends):
 //
@@ -22,8 +27,9 @@
 // Nothing may follow the end line. A file that breaks any of these rules, or repeats a key,
 // is damaged: the store starts with defaults, logs one warning naming the file, the line and
 // the fault, and renames the file to "<name>.damaged-<UTC YYYYMMDDTHHMMSSZ>" (with "-2",
-// "-3"... if that name is taken) so that nothing is lost. If that rename fails the store
-// logs an error and refuses to write, so the damaged file is never overwritten.
+// "-3"... if that name is taken, next to the link's target for a link) so that nothing is lost.
+// If that rename fails the store logs an error and refuses to write, so the damaged file is never
+// overwritten.
 //
 // Not thread-safe: the engine uses it from the main thread only.
 #include <cstdint>
@@ -34,6 +40,16 @@
 #include <string_view>
 
 namespace korrin {
+
+namespace detail {
+// The file-system calls of the store, for tests to make them fail where permissions cannot (as
+// root, say). The hook is asked before each call with the path it acts on; a non-zero errno
+// fails the call with that error.
+enum class StoreFsCall { MakeFolder, OpenRead, Read, CreateTemp, Write, Sync, Rename };
+using StoreFsFault = std::function<int(StoreFsCall call, const std::filesystem::path& path)>;
+// Installs `fault` (empty: none) and returns the one it replaces.
+StoreFsFault SetStoreFsFault(StoreFsFault fault);
+}  // namespace detail
 
 class KeyValueStore {
  public:
@@ -87,6 +103,7 @@ class KeyValueStore {
  private:
   void Load();
   bool Write(const char* why);
+  void RemoveStaleTemporaries(const std::filesystem::path& target) const;
   std::string Serialize() const;
 
   std::filesystem::path file_;
