@@ -16,7 +16,7 @@
 #include "korrin/render/post_processing.hpp"
 #include "korrin/render/renderer.hpp"
 #include "korrin/ui/ui.hpp"
-#include "korrin_test/counting_allocator.hpp"
+#include "korrin_test/alloc_expect.hpp"
 #include "korrin_test/engine_fixture.hpp"
 
 namespace {
@@ -36,11 +36,10 @@ class AddonAllocations : public korrin_test::EngineTest {
   void ExpectWarmStartsAllocateNothing(const std::vector<std::function<void()>>& starts) {
     for (int round = 0; round < 3; ++round) {
       for (size_t i = 0; i < starts.size(); ++i) {
-        const long before = korrin_test::AllocationCount();
+        const korrin_test::AllocationWindow window;
         starts[i]();
-        const long made = korrin_test::AllocationCount() - before;
         if (round == 2) {
-          EXPECT_EQ(made, 0) << "member " << i << " of the list";
+          EXPECT_TRUE(korrin_test::NothingAllocated(window)) << "member " << i << " of the list";
         }
       }
       RunFor(1.1);
