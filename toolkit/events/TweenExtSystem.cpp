@@ -3,6 +3,7 @@
 #include <any>
 
 #include "events/TweenExtWrite.hpp"
+#include "motion/PathMotion.hpp"
 #include "korrin/core/time.hpp"
 #include "korrin/physics/constraints.hpp"
 #include "korrin/physics/rigid_body.hpp"
@@ -211,4 +212,8 @@ TweenDescr TweenExtSystem::TweenWeight(korrin::ParentConstraint& parentConstrain
 
 TweenDescr TweenExtSystem::TweenWeight(korrin::PositionConstraint& positionConstraint, float to) {
   return TweenConstraintWeight(positionConstraint, to);
+}
+
+TweenDescr TweenExtSystem::TracingTo(korrin::Transform& transform, korrin::Transform& target) {
+  return Tracing::To(transform, target);
 }

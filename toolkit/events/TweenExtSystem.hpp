@@ -81,6 +81,10 @@ class TweenExtSystem {
   static korrin::TweenDescr TweenWeight(korrin::ParentConstraint& parentConstraint, float to);
   static korrin::TweenDescr TweenWeight(korrin::PositionConstraint& positionConstraint, float to);
 
+  // --- tracing ---
+  // Pulls `transform` onto `target` through a position constraint (Tracing::To).
+  static korrin::TweenDescr TracingTo(korrin::Transform& transform, korrin::Transform& target);
+
   static constexpr float kTime = 1.0f;
   static constexpr std::string_view kBaseMap = "_BaseMap";
 };

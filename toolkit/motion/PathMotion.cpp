@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "events/TweenExt.hpp"
+#include "events/TweenExtSystem.hpp"
 #include "korrin/core/random.hpp"
 #include "korrin/core/time.hpp"
 #include "korrin/physics/constraints.hpp"
@@ -129,6 +130,27 @@ void CurvyTracing::End() {
     if (korrin::Transform* m = mid.get()) korrin::Destroy(&m->sceneObject());
     korrin::Destroy(&sceneObject());
   }
+}
+
+// --- Tracing ---
+
+korrin::TweenDescr Tracing::To(korrin::Transform& follower, korrin::Transform& source) {
+  auto* t = GameUtil::GetOrAddComponent<Tracing>(follower.sceneObject());
+  t->source = &source;
+  t->PrepareConstraint();
+  return TweenExtSystem::TweenWeight(*t->posConstraint, 1);
+}
+
+void Tracing::PrepareConstraint() {
+  if (!posConstraint) posConstraint = GameUtil::GetOrAddComponent<korrin::PositionConstraint>(sceneObject());
+  korrin::PositionConstraint& pc = *posConstraint;
+  pc.SetEnabled(true);
+  pc.SetTranslationAtRest(transform().position());
+  if (pc.sourceCount() == 0) pc.AddSource({});
+  pc.SetSource(0, {source, 1});
+  pc.SetWeight(0);
+  pc.SetLocked(true);
+  pc.SetConstraintActive(true);
 }
 
 // --- ThrowMotion ---

@@ -4,6 +4,7 @@
 // - EaseType maps an easing family to the library's in, out and in-out easing of it.
 // - CurvyTracing flies an object from where it is, through a random bend point, onto a target, by
 //   animating the three source weights of a position constraint (origin, bend, target).
+// - Tracing pulls an object onto a source by raising one constraint weight from 0 to 1.
 // - ThrowMotion throws an object in a parabola up to a height and down to an offset end point.
 // - LerpPoint keeps an object springing towards a point between two transforms.
 // - PlaceOnSpline lays its children out along a spline in a grid while a scene is edited, through
@@ -68,6 +69,19 @@ class CurvyTracing : public korrin::Component {
   void End();
   void SetWeight(int source, float w);
   TweenID tween0, tween1, tween2;
+};
+
+// Pulls an object onto a source transform by raising one position-constraint weight from 0 to 1;
+// it then stays on the source while the source moves.
+class Tracing : public korrin::Component {
+ public:
+  korrin::Ref<korrin::Transform> source;
+  korrin::Ref<korrin::PositionConstraint> posConstraint;
+
+  // Gets or adds the component on the follower's object (reusing its constraint), sets the source
+  // and returns the weight tween 0 -> 1 over 0.5 s.
+  static korrin::TweenDescr To(korrin::Transform& follower, korrin::Transform& source);
+  void PrepareConstraint();
 };
 
 class ThrowMotion : public korrin::Component {

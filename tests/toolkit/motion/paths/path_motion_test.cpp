@@ -6,6 +6,7 @@
 #include "korrin/spline/spline.hpp"
 #include "korrin/spline/spline_tracer.hpp"
 #include "korrin_test/engine_fixture.hpp"
+#include "events/TweenExtSystem.hpp"
 #include "motion/PathMotion.hpp"
 
 using namespace korrin;
@@ -257,4 +258,32 @@ TEST_F(PathMotion, PlaceOnSplineRoundsCountsAndStacksTheGrid) {
     EXPECT_NEAR(p.y, want[i].y, 1e-4) << i;
     EXPECT_NEAR(p.z, want[i].z, 1e-4) << i;
   }
+}
+
+TEST_F(PathMotion, TracingGlidesOntoItsSourceAndStaysOnIt) {
+  Transform& self = Make("self", {0, 0, 0});
+  Transform& src = Make("source", {4, 0, 0});
+  TweenDescr d = TweenExtSystem::TracingTo(self, src);
+  EXPECT_FLOAT_EQ(d.duration(), 0.5f);
+  auto* tracing = self.sceneObject().GetComponent<Tracing>();
+  ASSERT_NE(tracing, nullptr);
+  Step();
+  EXPECT_GT(self.position().x, 0);  // on its way, not there
+  EXPECT_LT(self.position().x, 4);
+  RunFor(0.5);
+  EXPECT_NEAR(self.position().x, 4, 1e-4);
+  src.SetPosition({-2, 1, 0});
+  Step();
+  EXPECT_NEAR(self.position().x, -2, 1e-4);
+  EXPECT_NEAR(self.position().y, 1, 1e-4);
+
+  // Again on the same object: the component and its constraint are reused.
+  PositionConstraint* pc = tracing->posConstraint.get();
+  Transform& other = Make("other", {0, 0, 9});
+  Tracing::To(self, other);
+  EXPECT_EQ(self.sceneObject().GetComponent<Tracing>(), tracing);
+  EXPECT_EQ(tracing->posConstraint.get(), pc);
+  EXPECT_EQ(pc->sourceCount(), 1);
+  RunFor(0.6);
+  EXPECT_NEAR(self.position().z, 9, 1e-4);
 }
