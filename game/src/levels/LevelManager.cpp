@@ -14,7 +14,10 @@ bool LevelManager::hasPlayedAllLevels() const { return saveIndex() >= static_cas
 
 bool LevelManager::notInTestScene() const { return GameLauncher::isLoaded(); }
 
-void LevelManager::OnCreate() { InitLevelBag(); }
+// Without a list yet the bag waits for the first draw, so a list set after creation still works.
+void LevelManager::OnCreate() {
+  if (levelData) InitLevelBag();
+}
 
 void LevelManager::OnStart() {
   if (GameLauncher::isLoaded()) LoadLevelByIndex(GetLevelIndex());
@@ -28,7 +31,11 @@ void LevelManager::InitLevelBag() {
 
 int LevelManager::GetLevelIndex() { return hasPlayedAllLevels() ? RandomLevelIdx() : saveIndex(); }
 
-int LevelManager::RandomLevelIdx() { return levelBag.Next(); }
+// A bag built at creation is never empty (it cycles), so an empty one was never filled.
+int LevelManager::RandomLevelIdx() {
+  if (levelBag.Count() == 0) InitLevelBag();
+  return levelBag.Next();
+}
 
 void LevelManager::LoadLevelByIndex(int index) {
   if (index >= static_cast<int>(levelList().size())) return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korrin/core/input.hpp"
+#include "korrin/core/log.hpp"
 #include "korrin/core/object.hpp"
 #include "korrin/core/scene_object.hpp"
 
@@ -56,7 +57,18 @@ bool RayCast::Cast(const Vec3& origin, const Vec3& direction) {
 
 bool RayCast::Cast(const Ray& ray) {
   if (castCount == 1) return CastOne(ray) > 0;
-  hitCount = korrin::Physics::RaycastAll(ray, std::span<CastHit>(hitResult), maxDistance, layerMask);
+  // The array keeps its creation size; a castCount changed since is honoured up to that size, and a
+  // larger one is reported once instead of silently losing hits.
+  const int slots = static_cast<int>(hitResult.size());
+  if (castCount > slots && !warnedShortArray_) {
+    warnedShortArray_ = true;
+    korrin::log::Warning("RayCast on '%.*s': castCount %d was set after creation; the hit array keeps %d hits "
+                         "(set castCount with AddComponentWith)",
+                         static_cast<int>(DisplayName().size()), DisplayName().data(), castCount, slots);
+  }
+  const int kept = castCount < 0 ? 0 : (castCount < slots ? castCount : slots);
+  hitCount = korrin::Physics::RaycastAll(ray, std::span<CastHit>(hitResult.data(), static_cast<size_t>(kept)),
+                                         maxDistance, layerMask);
   return hitCount > 0;
 }
 

@@ -119,6 +119,16 @@ SceneObject* SceneObject::FindWithTag(std::string_view tag) {
   return found;
 }
 
+SceneObject& SceneObject::RequireFind(std::string_view name) {
+  if (SceneObject* o = Find(name)) return *o;
+  throw MissingReference("no active object named '" + std::string(name) + "' in the loaded scenes");
+}
+
+SceneObject& SceneObject::RequireFindWithTag(std::string_view tag) {
+  if (SceneObject* o = FindWithTag(tag)) return *o;
+  throw MissingReference("no active object tagged '" + std::string(tag) + "' in the loaded scenes");
+}
+
 void SceneObject::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
   Engine::Current().ForEachObject(
       [&](SceneObject& o) {

@@ -43,6 +43,11 @@ Camera* Camera::main() {
   return first;
 }
 
+Camera& Camera::RequireMain() {
+  if (Camera* c = main()) return *c;
+  throw MissingReference("no main camera: no enabled camera on an active object");
+}
+
 void Camera::AllCameras(std::vector<Camera*>& out) {
   out.clear();
   for (Camera* c : Registry())

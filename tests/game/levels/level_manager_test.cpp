@@ -21,7 +21,12 @@ using korrin::Scenes;
 // Templates "A", "B", ... each with a child naming it, listed in a level list read from JSON; one
 // level scene whose manager creates them, optionally behind a launcher scene.
 class LevelManagerTest : public korrin_test::EngineTest {
+ public:
+  // How the scene hands the list to its manager.
+  enum class Build { Constructor, Initialiser, LateField };
+
  protected:
+  Build build = Build::Constructor;
   void UseTemplates(std::vector<std::string> names, bool withLauncher = true) {
     std::string json = R"({"levelList": [)";
     for (size_t i = 0; i < names.size(); ++i) {
@@ -41,7 +46,13 @@ class LevelManagerTest : public korrin_test::EngineTest {
                       SceneObject* holder = SceneObject::Create("Levels");
                       SceneObject::CreateChild(holder->transform(), "Ground");
                       holder->transform().SetPosition({0, 0, 10});
-                      holder->AddComponent<LevelManager>(Ref<LevelListData>(data));
+                      switch (build) {
+                        case Build::Constructor: holder->AddComponent<LevelManager>(Ref<LevelListData>(data)); break;
+                        case Build::Initialiser:
+                          holder->AddComponentWith<LevelManager>([this](LevelManager& m) { m.levelData = data; });
+                          break;
+                        case Build::LateField: holder->AddComponent<LevelManager>()->levelData = data; break;
+                      }
                     }});
     engine.SetSceneList(std::move(list));
     levelScene = withLauncher ? 1 : 0;
@@ -113,6 +124,38 @@ TEST_F(LevelManagerTest, WithAllPlayedEveryLevelIsALaterOne) {
   }
   EXPECT_EQ(SaveIndex(), 3);
 }
+
+// The list given to the constructor, by an initialiser before creation, or set after creation:
+// the manager serves the same levels and logs nothing.
+class LevelManagerBuild : public LevelManagerTest, public ::testing::WithParamInterface<LevelManagerTest::Build> {};
+
+TEST_P(LevelManagerBuild, EveryWayOfGivingTheListServesTheLaterLevels) {
+  korrin::LogCapture captured;
+  store.store().SetInt(LevelManager::SAVE_INDEX_PREF, 3);
+  build = GetParam();
+  UseTemplates({"A", "B", "C"});
+  Open();
+  std::set<std::string> seen;
+  for (int i = 0; i < 8; ++i) {
+    std::vector<std::string> created = Created();
+    ASSERT_EQ(created.size(), 1u);
+    seen.insert(created[0]);
+    Advance();
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"B", "C"})) << "never the first template";
+  EXPECT_EQ(Manager()->levelBag.Count(), 2);
+  EXPECT_EQ(captured.Count(korrin::LogLevel::Warning), 0);
+}
+
+std::string BuildName(const ::testing::TestParamInfo<LevelManagerTest::Build>& info) {
+  static const char* const kNames[] = {"Constructor", "Initialiser", "LateField"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LevelManagerBuild,
+                         ::testing::Values(LevelManagerTest::Build::Constructor, LevelManagerTest::Build::Initialiser,
+                                           LevelManagerTest::Build::LateField),
+                         BuildName);
 
 TEST_F(LevelManagerTest, SingleTemplateComesOnEveryLoad) {
   store.store().SetInt(LevelManager::SAVE_INDEX_PREF, 1);  // played once

@@ -137,22 +137,35 @@ TEST_F(RayProbes, DefaultsAndTheArrayMadeAtCreation) {
   EXPECT_EQ(r->castCount, 2);
   EXPECT_EQ(r->maxDistance, 50);
   EXPECT_EQ(r->hitResult.size(), 2u);
+  LogCapture captured;
   r->castCount = 5;
   ThreeInARow();
   r->layerMask = kAllLayers;
   EXPECT_TRUE(r->Cast({0, 0, 0}, {0, 0, 1}));
+  EXPECT_TRUE(r->Cast({0, 0, 0}, {0, 0, 1}));
   EXPECT_EQ(r->hitResult.size(), 2u) << "not resized";
   EXPECT_EQ(r->hitCount, 2);
+  EXPECT_EQ(captured.Count(LogLevel::Warning, "castCount 5 was set after creation"), 1) << "said once";
+  // A smaller count set late is still the most a cast keeps.
+  r->castCount = 0;
+  EXPECT_FALSE(r->Cast({0, 0, 0}, {0, 0, 1}));
+  EXPECT_EQ(r->hitCount, 0);
+}
+
+TEST_F(RayProbes, CastCountSetBeforeCreationSizesTheArray) {
+  ThreeInARow();
+  SceneObject* o = SceneObject::Create("probe");
+  RayCast* r = o->AddComponentWith<RayCast>([](RayCast& p) { p.castCount = 3; });
+  ASSERT_EQ(r->hitResult.size(), 3u);
+  r->layerMask = kAllLayers;
+  EXPECT_TRUE(r->Cast({0, 0, 0}, {0, 0, 1}));
+  EXPECT_EQ(r->hitCount, 3);
 }
 
 TEST_F(RayProbes, CastCountOneIsASingleHitRay) {
   ThreeInARow();
   // Set up the way a scene does: the field is set before the component is created.
-  SceneObject* o = SceneObject::Create("probe");
-  o->SetActive(false);
-  RayCast* r = o->AddComponent<RayCast>();
-  r->castCount = 1;
-  o->SetActive(true);
+  RayCast* r = SceneObject::Create("probe")->AddComponentWith<RayCast>([](RayCast& p) { p.castCount = 1; });
   ASSERT_EQ(r->hitResult.size(), 1u);
   r->layerMask = kAllLayers;
   EXPECT_TRUE(r->Cast({0, 0, 0}, {0, 0, 1}));

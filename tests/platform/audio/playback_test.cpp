@@ -62,9 +62,7 @@ class AudioPlayback : public korrin_test::EngineTest, public ::testing::WithPara
   }
   std::span<const float> rec() { return AudioSystem::Get().backend().recording(); }
   AudioSource* MakeSource() {
-    auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
-    s->playOnAwake = false;
-    return s;
+    return SceneObject::Create("Speaker")->AddComponentWith<AudioSource>([](AudioSource& s) { s.playOnAwake = false; });
   }
   AudioClip* Tone(float freq, float seconds) { return AudioClip::Create("tone", synth::Sine(freq, seconds, 0.5f, kRate), 1, kRate); }
 };
@@ -151,9 +149,7 @@ class MixerLevels : public korrin_test::EngineTest {
     return AudioClip::Create("dc", std::vector<float>(static_cast<size_t>(seconds * kRate), value), 1, kRate);
   }
   AudioSource* MakeSource() {
-    auto* s = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
-    s->playOnAwake = false;
-    return s;
+    return SceneObject::Create("Speaker")->AddComponentWith<AudioSource>([](AudioSource& s) { s.playOnAwake = false; });
   }
 };
 

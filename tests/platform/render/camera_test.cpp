@@ -138,3 +138,26 @@ TEST_F(CameraTest, CamerasListInDepthOrder) {
 }
 
 }  // namespace
+
+namespace {
+struct AimsWithTheMainCamera : Component {
+  int aimed = 0;
+  void OnUpdate() override {
+    (void)Camera::RequireMain().ScreenPointToRay(Vec2{10, 10});
+    ++aimed;
+  }
+};
+}  // namespace
+
+TEST_F(CameraTest, RequireMainWithoutACameraStopsTheCallAndTheFrameGoesOn) {
+  LogCapture capture;
+  auto* aim = SceneObject::Create("Aim")->AddComponent<AimsWithTheMainCamera>();
+  Step();
+  EXPECT_EQ(aim->aimed, 0);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "AimsWithTheMainCamera.OnUpdate on 'Aim': no main camera"), 1);
+  EXPECT_EQ(Time::frameCount(), 1);
+  Camera* cam = MakeCamera({}, {});
+  EXPECT_EQ(&Camera::RequireMain(), cam);
+  Step();
+  EXPECT_EQ(aim->aimed, 1);
+}

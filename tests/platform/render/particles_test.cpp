@@ -13,9 +13,7 @@ class ParticlesTest : public korrin_test::EngineTest {
  protected:
   ParticleEmitter* MakeEmitter(bool playOnAwake = false) {
     SceneObject* o = SceneObject::Create("Effect");
-    auto* e = o->AddComponent<ParticleEmitter>();
-    e->playOnAwake = playOnAwake;
-    if (!playOnAwake) e->Stop(true);  // it played when added
+    auto* e = o->AddComponentWith<ParticleEmitter>([&](ParticleEmitter& p) { p.playOnAwake = playOnAwake; });
     e->rateOverTime = 0.0f;
     e->SetSeed(7);
     return e;

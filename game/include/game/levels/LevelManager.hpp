@@ -7,7 +7,8 @@
 // from then on every level is a random one among positions 1..count-1 (the first template is never
 // drawn). The manager and its bag are rebuilt on every scene load.
 //
-// Give the list to the constructor: the bag is filled at creation.
+// Give the list to the constructor or set it with AddComponentWith: the bag is filled at creation.
+// A list set after creation still works: the bag is filled when first drawn from, if empty.
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ class LevelManager : public korrin::Component {
 
   // Set per scene.
   korrin::Ref<LevelListData> levelData;
-  // List positions 1..count-1, rebuilt at creation.
+  // List positions 1..count-1, rebuilt at creation (or at the first draw when `levelData` came late).
   ShuffleBag<int> levelBag;
 
   // The templates of `levelData` (MissingReference when there is none).

@@ -2,8 +2,9 @@
 // RayCast: a ray with one or several hits, from a point or from the pointer, keeping the hits of
 // the last cast. Each enemy looks one row ahead with it.
 //
-// The hit array is made when the component is created, `castCount` long; changing `castCount`
-// later does not resize it, and a multi-hit cast keeps at most as many hits as the array holds.
+// The hit array is made when the component is created, `castCount` long: set `castCount` before
+// creation (AddComponentWith). Changing it later does not resize the array; a multi-hit cast keeps
+// at most min(castCount, array size) hits and warns once when castCount outgrew the array.
 // The main camera is the platform's screen-ray provider (installed by the render layer), taken when
 // the component starts and on UpdateCamera().
 #include <vector>
@@ -38,8 +39,8 @@ class RayCast : public korrin::Component {
   // Nearest hit into slot 0 (the empty record on a miss); hitCount 1 or 0, returned.
   int CastOne(const korrin::Vec3& origin, const korrin::Vec3& direction);
   int CastOne(const korrin::Ray& ray);  // lastDirection unchanged
-  // castCount 1: CastOne. Otherwise every hit up to the array's size, in the physics engine's
-  // order (not sorted by distance). True when something was hit.
+  // castCount 1: CastOne. Otherwise up to castCount hits (at most the array's size), in the physics
+  // engine's order (not sorted by distance). True when something was hit.
   bool Cast(const korrin::Vec3& origin, const korrin::Vec3& direction);
   bool Cast(const korrin::Ray& ray);  // lastDirection unchanged
   bool CastTouch();
@@ -58,4 +59,5 @@ class RayCast : public korrin::Component {
   // Index outside the array: std::out_of_range naming the probe and the index.
   const korrin::CastHit& At(int i) const;
   korrin::CastHit& At(int i) { return const_cast<korrin::CastHit&>(static_cast<const RayCast&>(*this).At(i)); }
+  bool warnedShortArray_ = false;
 };

@@ -313,3 +313,44 @@ TEST_F(Lifecycle, RequireComponentThrowsMissingReferenceNamingObjectAndType) {
   o->AddComponent<SizedAtCreate>();
   EXPECT_NO_THROW(o->RequireComponent<SizedAtCreate>());
 }
+
+TEST_F(Lifecycle, MissingLookupsStopTheHookNotTheFrame) {
+  SceneObject* target = SceneObject::Create("Target");
+  target->SetTag("Boss");
+  struct Case {
+    const char* lookup;
+    std::function<void()> use;
+    const char* logged;  // what the log line names
+  };
+  const std::vector<Case> cases = {
+      {"RequireFind", [] { SceneObject::RequireFind("Nobody").SetActive(false); }, "'Nobody'"},
+      {"RequireFindWithTag", [] { SceneObject::RequireFindWithTag("Ghost").SetActive(false); }, "'Ghost'"},
+      {"RequireComponent", [target] { target->RequireComponent<SizedAtCreate>().count = 1; }, "SizedAtCreate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lookup);
+    LogCapture capture;
+    log.Clear();
+    SceneObject* caller = SceneObject::Create("Caller");
+    Recorder* r = Add(caller, "caller");
+    SceneObject* after = SceneObject::Create("after");
+    Add(after, "after");
+    int reachedEnd = 0;
+    r->onUpdate = [&](Recorder&) {
+      c.use();
+      ++reachedEnd;
+    };
+    Step();
+    EXPECT_EQ(reachedEnd, 0) << "the call stopped at the lookup";
+    EXPECT_EQ(log.Count("after.OnUpdate"), 1) << "the frame went on";
+    EXPECT_EQ(capture.Count(LogLevel::Error, "OnUpdate on 'Caller'"), 1);
+    EXPECT_EQ(capture.Count(LogLevel::Error, c.logged), 1);
+    EXPECT_TRUE(target->activeSelf());
+    Destroy(caller);
+    Destroy(after);
+    Step();
+  }
+  // Found: the same calls go through.
+  EXPECT_EQ(&SceneObject::RequireFind("Target"), target);
+  EXPECT_EQ(&SceneObject::RequireFindWithTag("Boss"), target);
+}

@@ -75,6 +75,10 @@ class SceneObject : public Object {
   // First object with this name / tag in the loaded scenes (active objects only), or null.
   static SceneObject* Find(std::string_view name);
   static SceneObject* FindWithTag(std::string_view tag);
+  // Same, but nothing found throws MissingReference naming what was looked for, so the calling hook
+  // stops and is logged instead of dereferencing null.
+  static SceneObject& RequireFind(std::string_view name);
+  static SceneObject& RequireFindWithTag(std::string_view tag);
   static void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out);
   // Creates an object directly under `parent` (in the parent's scene or template), so its hooks run
   // only once it sits in place.

@@ -48,6 +48,8 @@ class Camera : public Component {
   // The camera tagged "MainCamera" that is enabled on an active object; failing that, the first
   // enabled camera (creation order); null when there is none.
   static Camera* main();
+  // Same, but no camera throws MissingReference, so the calling hook stops and is logged.
+  static Camera& RequireMain();
   // Enabled cameras by ascending depth (creation order for equal depth).
   static void AllCameras(std::vector<Camera*>& out);
 
