@@ -148,6 +148,8 @@ void Tracing::PrepareConstraint() {
   pc.SetTranslationAtRest(transform().position());
   if (pc.sourceCount() == 0) pc.AddSource({});
   pc.SetSource(0, {source, 1});
+  // An object that flew a curve before carries more sources: they would pull it off the source.
+  for (int i = 1; i < pc.sourceCount(); ++i) pc.SetSource(i, {pc.GetSource(i).sourceTransform, 0});
   pc.SetWeight(0);
   pc.SetLocked(true);
   pc.SetConstraintActive(true);
