@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "addons/TweenExtDeformer.hpp"
 #include "events/TweenExtRendering.hpp"
 #include "events/TweenExtSystem.hpp"
 #include "events/TweenExtText.hpp"
@@ -102,6 +103,23 @@ TEST_F(AddonAllocations, MaterialBodyAndInterfaceMembers) {
       [&] { TweenExtUI::TweenAlpha(*image, Vec2{0, 1}); },
       [&] { TweenExtUI::TweenFill(*image, Vec2{0, 1}); },
   };
+  ExpectWarmStartsAllocateNothing(starts);
+}
+
+TEST_F(AddonAllocations, DeformerMembers) {
+  SceneObject* o = SceneObject::Create("deformers");
+  std::vector<std::function<void()>> starts;
+#define STARTS(Kind, Setting, setting)                                                         \
+  {                                                                                            \
+    auto* d = o->AddComponent<korrin::Kind##Deformer>();                                       \
+    starts.push_back([d] { TweenExtDeformer::Tween##Setting(*d, 0.5f); });                     \
+    starts.push_back([d] { TweenExtDeformer::Tween##Setting(*d, Vec2{0, 1}); });               \
+  }
+  TAMSOR_DEFORMER_SETTINGS(STARTS)
+#undef STARTS
+  auto* taper = o->AddComponent<korrin::TaperDeformer>();
+  starts.push_back([taper] { TweenExtDeformer::TweenFactor(*taper, 0.5f); });
+  starts.push_back([taper] { TweenExtDeformer::TweenFactor(*taper, Vec2{0, 1}); });
   ExpectWarmStartsAllocateNothing(starts);
 }
 
