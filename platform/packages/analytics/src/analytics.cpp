@@ -1,5 +1,9 @@
 #include "korrin/analytics/analytics.hpp"
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -12,6 +16,7 @@
 
 #include "korrin/core/kvstore.hpp"
 #include "korrin/core/log.hpp"
+#include "line_file.hpp"
 
 namespace korrin {
 
@@ -131,55 +136,50 @@ void Analytics::Record(std::string_view event, std::optional<float> score) {
 void Analytics::Flush() {
   std::unique_lock lock(mutex_);
   const uint64_t target = queuedSeq_;
-  done_.wait(lock, [&] { return processedSeq_ >= target || !writer_.joinable(); });
+  done_.wait(lock, [&] { return (processedSeq_ >= target && !writing_) || !writer_.joinable(); });
 }
 
-bool Analytics::WriteBatch(const std::vector<std::string>& lines, std::string& error) {
+size_t Analytics::WriteBatch(const std::vector<std::string>& lines, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   if (ec) {
     error = "cannot create the folder: " + ec.message();
-    return false;
+    return 0;
   }
-  std::FILE* f = std::fopen(file_.c_str(), "ab");
-  if (!f) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool ok = true;
-  for (const std::string& l : lines) {
-    if (std::fwrite(l.data(), 1, l.size(), f) != l.size() || std::fputc('\n', f) == EOF) {
-      ok = false;
-      break;
-    }
-  }
-  if (std::fflush(f) != 0) ok = false;
-  if (!ok) error = std::strerror(errno);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  return ok;
+  const detail::AppendResult r = detail::AppendLines(file_, lines, kStallMs);
+  if (r.error != 0) error = r.error == ENXIO ? "a pipe with no reader" : std::strerror(r.error);
+  return r.lines;
 }
 
 void Analytics::WriterLoop() {
+  // A pipe whose reader went away must not end the game, whether it is the log file or the log
+  // output this thread reports to: writes report EPIPE instead.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+
   std::vector<std::string> batch, backlog;
   bool failing = false;
+  auto retryDelay = kFirstRetry;
   auto attempt = [&](std::vector<std::string>& lines) {
     std::string error;
-    if (WriteBatch(lines, error)) {
-      written_ += lines.size();
+    const size_t done = WriteBatch(lines, error);
+    written_ += done;
+    lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(done));
+    if (error.empty()) {
       if (failing) log::Info("Analytics: writing to '%s' works again", file_.c_str());
       failing = false;
-      lines.clear();
+      retryDelay = kFirstRetry;
       return;
     }
     if (!failing) log::Warning("Analytics: cannot append to '%s': %s (events kept for the next try)", file_.c_str(),
                                error.c_str());
     failing = true;
+    retryDelay = std::min(retryDelay * 2, kLastRetry);
     if (lines.size() > kMaxBacklog) {
       const size_t drop = lines.size() - kMaxBacklog;
-      lines.erase(lines.begin(), lines.begin() + drop);
+      lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(drop));
       dropped_ += drop;
     }
   };
@@ -187,10 +187,16 @@ void Analytics::WriterLoop() {
     uint64_t seq;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (queue_.empty()) break;  // stopping, and everything is written
+      auto ready = [&] { return stop_ || !queue_.empty(); };
+      // Kept lines are tried again after a while even when no new event comes.
+      if (backlog.empty())
+        wake_.wait(lock, ready);
+      else
+        wake_.wait_for(lock, retryDelay, ready);
+      if (stop_ && queue_.empty()) break;  // stopping, and everything queued has been tried
       batch.swap(queue_);
       seq = queuedSeq_;
+      writing_ = true;
     }
     if (!backlog.empty()) {  // older lines first
       backlog.insert(backlog.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
@@ -198,10 +204,11 @@ void Analytics::WriterLoop() {
     } else {
       backlog.swap(batch);
     }
-    attempt(backlog);
+    if (!backlog.empty()) attempt(backlog);
     {
       std::lock_guard lock(mutex_);
       processedSeq_ = seq;
+      writing_ = false;
     }
     done_.notify_all();
   }

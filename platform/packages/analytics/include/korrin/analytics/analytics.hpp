@@ -15,12 +15,17 @@
 // Nothing here blocks the frame or uses the network: recording formats the line and queues it;
 // a writer thread (started by the first event, so a disabled log never starts one) appends
 // queued lines in batches. A batch that cannot be written is logged once, with the file and the
-// reason, and kept for the next attempt (up to kMaxBacklog lines; older ones are dropped and
-// counted). The destructor writes what is queued before it returns.
+// reason, and kept (up to kMaxBacklog lines; older ones are dropped and counted) for the next
+// attempt: with the next event, or after a wait that doubles from kFirstRetry to kLastRetry.
+// Lines that went whole are never written again; a pipe whose reader left gets the rest when a
+// reader comes back, and never stops the program with SIGPIPE. Neither opening a pipe nobody
+// reads nor a reader that stops reading blocks the writer for long (kStallMs). The destructor
+// writes what is queued before it returns, and drops (counting them) what still cannot go.
 //
 // Switched off by the settings (`enabled`), by SetEnabled, or for the game's global log by the
 // integer "AnalyticsEnabled" = 0 in the key-value store.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +53,9 @@ struct AnalyticsSettings {
 class Analytics {
  public:
   static constexpr size_t kMaxBacklog = 1000;
+  static constexpr std::chrono::milliseconds kFirstRetry{50};
+  static constexpr std::chrono::milliseconds kLastRetry{2000};
+  static constexpr int kStallMs = 1000;
   static constexpr const char* kGameStarted = "game_started";
   static constexpr const char* kGameFinished = "game_finished";
 
@@ -63,8 +71,8 @@ class Analytics {
   // Any other event; does nothing while switched off.
   void Record(std::string_view event, std::optional<float> score = std::nullopt);
 
-  // Waits until every event recorded so far has been written (or has failed to be). For tests
-  // and shut-down; the game never needs it.
+  // Waits until every event recorded so far has been written (or has failed to be) and no retry
+  // is under way. For tests and shut-down; the game never needs it.
   void Flush();
 
   bool enabled() const { return enabled_.load(); }
@@ -86,7 +94,8 @@ class Analytics {
 
  private:
   void WriterLoop();
-  bool WriteBatch(const std::vector<std::string>& lines, std::string& error);
+  // Writes the lines from the front; returns how many went, with `error` set when not all did.
+  size_t WriteBatch(const std::vector<std::string>& lines, std::string& error);
 
   std::filesystem::path file_;
   std::string session_;
@@ -98,6 +107,7 @@ class Analytics {
   std::vector<std::string> queue_;
   uint64_t queuedSeq_ = 0;     // events queued so far
   uint64_t processedSeq_ = 0;  // events the writer has dealt with
+  bool writing_ = false;       // the writer is trying a batch (new events or a retry)
   bool stop_ = false;
   std::atomic<uint64_t> written_{0};
   std::atomic<uint64_t> dropped_{0};
