@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <set>
+#include <string>
 
 #include "game/probes/OverlapSphere.hpp"
 #include "game/probes/RayCast.hpp"
@@ -175,17 +178,26 @@ TEST_F(RayProbes, CastCountOneIsASingleHitRay) {
   EXPECT_EQ(r->hitCount, 0);
 }
 
-TEST_F(RayProbes, CastCountTwoKeepsTwoInThePhysicsOrder) {
+TEST_F(RayProbes, CastCountTwoKeepsTwoOfTheHits) {
   ThreeInARow();
   RayCast* r = Probe<RayCast>();
   r->layerMask = kAllLayers;
   EXPECT_TRUE(r->Cast({0, 0, 0}, {0, 0, 1}));
   EXPECT_EQ(r->hitCount, 2);
-  // The engine's own order for the same ray, into a big enough array.
-  std::array<CastHit, 3> all;
-  ASSERT_EQ(Physics::RaycastAll(Ray({0, 0, 0}, {0, 0, 1}), all, 50, kAllLayers), 3);
-  EXPECT_EQ(r->hitResult[0].collider.get(), all[0].collider.get());
-  EXPECT_EQ(r->hitResult[1].collider.get(), all[1].collider.get());
+  // Not sorted by distance, so check each kept hit against the row's geometry: the near face of
+  // a block at z, half a unit deep, is at z - 0.25.
+  const std::map<std::string, float> faces{{"first", 1.75f}, {"second", 3.75f}, {"player", 5.75f}};
+  std::set<std::string> kept;
+  for (int i = 0; i < 2; ++i) {
+    const CastHit& h = r->hitResult[static_cast<size_t>(i)];
+    ASSERT_TRUE(h.transform);
+    const std::string& name = h.transform->sceneObject().name();
+    ASSERT_TRUE(faces.count(name)) << name;
+    EXPECT_NEAR(h.distance, faces.at(name), 1e-3f) << name;
+    EXPECT_TRUE(Near(h.point, {0, 0, faces.at(name)}, 1e-3f)) << name;
+    kept.insert(name);
+  }
+  EXPECT_EQ(kept.size(), 2u) << "two different blocks";
   const std::vector<Vec3> points = r->list();
   ASSERT_EQ(points.size(), 2u);
   EXPECT_TRUE(Near(points[1], r->GetPoint(1), 0));

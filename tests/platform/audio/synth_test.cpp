@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include "korrin/audio/synth.hpp"
 
@@ -17,9 +19,12 @@ int RisingZeroCrossings(const std::vector<float>& s) {
 }
 
 struct WaveCase {
+  const char* name;
   synth::Wave wave;
   float peak;
 };
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const WaveCase& c, std::ostream* os) { *os << c.name; }
 
 class SynthTone : public ::testing::TestWithParam<WaveCase> {};
 
@@ -34,8 +39,11 @@ TEST_P(SynthTone, HasTheFrequencyLengthAndAmplitude) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waves, SynthTone,
-                         ::testing::Values(WaveCase{synth::Wave::Sine, 0.8f}, WaveCase{synth::Wave::Square, 0.8f},
-                                           WaveCase{synth::Wave::Triangle, 0.8f}, WaveCase{synth::Wave::Saw, 0.8f}));
+                         ::testing::Values(WaveCase{"Sine", synth::Wave::Sine, 0.8f},
+                                           WaveCase{"Square", synth::Wave::Square, 0.8f},
+                                           WaveCase{"Triangle", synth::Wave::Triangle, 0.8f},
+                                           WaveCase{"Saw", synth::Wave::Saw, 0.8f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Synth, SquareDutyIsTheHighShare) {
   std::vector<float> s = synth::Square(100.0f, 1.0f, 1.0f, 0.25f, 8000);

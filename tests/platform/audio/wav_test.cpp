@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,8 @@ struct BadCase {
   std::function<std::vector<uint8_t>()> make;
   const char* expected;  // part of the message after "bad.wav: "
 };
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class WavErrors : public ::testing::TestWithParam<BadCase> {};
 

@@ -163,11 +163,19 @@ TEST_F(Constraints, OnlyTheChosenAxesAreDriven) {
   EXPECT_TRUE(Near(c->transform().position(), {4, 2, 6}, 1e-6f));
 }
 
-TEST_F(Constraints, BadIndexNamesTheObject) {
-  PositionConstraint* c = Follower({0, 0, 0});
+TEST_F(Constraints, BadIndexNamesTheObjectAndChangesNothing) {
+  Transform* source = Point("source", {5, 0, 0});
+  PositionConstraint* c = Follower({0, 0, 1});
   c->sceneObject().SetName("Tracer");
   c->AddSource({});
-  EXPECT_NO_THROW(c->GetSource(0));
+  EXPECT_FALSE(c->GetSource(0).sourceTransform);
+  Step();
+  EXPECT_TRUE(Near(c->transform().position(), {0, 0, 1}, 1e-6f)) << "an empty source leaves it at rest";
+  c->SetSource(0, {source, 0.5f});
+  EXPECT_EQ(c->GetSource(0).sourceTransform.get(), source);
+  EXPECT_EQ(c->GetSource(0).weight, 0.5f);
+  Step();
+  EXPECT_TRUE(Near(c->transform().position(), {5, 0, 0}, 1e-6f)) << "one source, whatever its weight";
   try {
     c->SetSource(3, {});
     FAIL() << "no throw";
@@ -177,6 +185,12 @@ TEST_F(Constraints, BadIndexNamesTheObject) {
         << e.what();
   }
   EXPECT_THROW(c->RemoveSource(-1), std::out_of_range);
+  EXPECT_THROW(c->GetSource(1), std::out_of_range);
+  // The failed calls left the source and the pose alone.
+  EXPECT_EQ(c->sourceCount(), 1);
+  source->SetPosition({7, 0, 0});
+  Step();
+  EXPECT_TRUE(Near(c->transform().position(), {7, 0, 0}, 1e-6f));
 }
 
 TEST_F(Constraints, CopiesRegisterOnTheirOwn) {

@@ -1,6 +1,7 @@
 // Image geometry (fills, rounded rectangles), canvas group alpha and draw order.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "ui_test_support.hpp"
@@ -35,6 +36,8 @@ struct FillCase {
   float areaFraction;
   Vec2 inside, outside;  // normalised points of the rect
 };
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageFill : public ::testing::TestWithParam<FillCase> {};
 

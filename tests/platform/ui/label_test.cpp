@@ -1,6 +1,7 @@
 // Text layout (wrapping, alignment, overflow), rich-text tags and labels on a canvas.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ui_test_support.hpp"
@@ -63,11 +64,14 @@ TEST_F(TextLayoutTest, TrailingSpacesDoNotCountForAlignment) {
 }
 
 struct AlignCase {
+  const char* name;
   HorizontalAlign h;
   VerticalAlign v;
   float firstX;     // left edge of the first glyph
   float baseline0;  // first line's baseline
 };
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 
 class TextAlignment : public TextLayoutTest, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -87,11 +91,14 @@ TEST_P(TextAlignment, PlacesTheBlockAndEachLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextAlignment,
-                         ::testing::Values(AlignCase{HorizontalAlign::Left, VerticalAlign::Top, 0, 92},
-                                           AlignCase{HorizontalAlign::Center, VerticalAlign::Top, 40, 92},
-                                           AlignCase{HorizontalAlign::Right, VerticalAlign::Top, 80, 92},
-                                           AlignCase{HorizontalAlign::Left, VerticalAlign::Middle, 0, 50 + 11.25f - 8},
-                                           AlignCase{HorizontalAlign::Right, VerticalAlign::Bottom, 80, 22.5f - 8}));
+                         ::testing::Values(AlignCase{"LeftTop", HorizontalAlign::Left, VerticalAlign::Top, 0, 92},
+                                           AlignCase{"CenterTop", HorizontalAlign::Center, VerticalAlign::Top, 40, 92},
+                                           AlignCase{"RightTop", HorizontalAlign::Right, VerticalAlign::Top, 80, 92},
+                                           AlignCase{"LeftMiddle", HorizontalAlign::Left, VerticalAlign::Middle, 0,
+                                                     50 + 11.25f - 8},
+                                           AlignCase{"RightBottom", HorizontalAlign::Right, VerticalAlign::Bottom, 80,
+                                                     22.5f - 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextLayoutTest, TruncateDropsLinesThatDoNotFit) {
   TextSettings s = Settings(20, 30);  // room for two lines: 10 + 12.5 <= 30 < 10 + 25

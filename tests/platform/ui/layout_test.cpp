@@ -1,6 +1,9 @@
 // Canvas scaling and rect transform layout.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "ui_test_support.hpp"
 
 using namespace korrin;
@@ -9,10 +12,13 @@ using korrin_test::ExpectVec2;
 namespace {
 
 struct ScaleCase {
+  const char* name;
   int width, height;
   ScreenMatchMode match;
   float expected;
 };
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class CanvasScale : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -25,15 +31,16 @@ TEST_P(CanvasScale, FactorFollowsTheMatchRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, CanvasScale,
-    ::testing::Values(ScaleCase{1080, 1920, ScreenMatchMode::Expand, 1.0f},
-                      ScaleCase{540, 960, ScreenMatchMode::Expand, 0.5f},
+    ::testing::Values(ScaleCase{"ReferenceExpand", 1080, 1920, ScreenMatchMode::Expand, 1.0f},
+                      ScaleCase{"HalfExpand", 540, 960, ScreenMatchMode::Expand, 0.5f},
                       // Narrower than 9:16: the width matches.
-                      ScaleCase{720, 1920, ScreenMatchMode::Expand, 720.0f / 1080.0f},
+                      ScaleCase{"NarrowExpand", 720, 1920, ScreenMatchMode::Expand, 720.0f / 1080.0f},
                       // Wider than 9:16: the height matches.
-                      ScaleCase{1200, 1600, ScreenMatchMode::Expand, 1600.0f / 1920.0f},
-                      ScaleCase{1200, 1600, ScreenMatchMode::Shrink, 1200.0f / 1080.0f},
-                      ScaleCase{1200, 1600, ScreenMatchMode::MatchWidth, 1200.0f / 1080.0f},
-                      ScaleCase{1200, 1600, ScreenMatchMode::MatchHeight, 1600.0f / 1920.0f}));
+                      ScaleCase{"WideExpand", 1200, 1600, ScreenMatchMode::Expand, 1600.0f / 1920.0f},
+                      ScaleCase{"WideShrink", 1200, 1600, ScreenMatchMode::Shrink, 1200.0f / 1080.0f},
+                      ScaleCase{"WideMatchWidth", 1200, 1600, ScreenMatchMode::MatchWidth, 1200.0f / 1080.0f},
+                      ScaleCase{"WideMatchHeight", 1200, 1600, ScreenMatchMode::MatchHeight, 1600.0f / 1920.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanvasScaleMode, ConstantPixelSizeIgnoresTheScreen) {
   EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor(CanvasScaleMode::ConstantPixelSize, ScreenMatchMode::Expand, {1080, 1920},

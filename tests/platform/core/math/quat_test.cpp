@@ -53,9 +53,17 @@ TEST(Quat, ProductAppliesRightOperandFirst) {
 
 TEST(Quat, EqualityMeansSameRotation) {
   const Quat q = Quat::AngleAxis(40, {1, 2, 3});
-  EXPECT_EQ(q, q);
+  // The same rotation reached another way: a scaled axis, two halves, the negated quaternion.
+  EXPECT_EQ(q, Quat::AngleAxis(40, {2, 4, 6}));
+  EXPECT_EQ(q, Quat::AngleAxis(20, {1, 2, 3}) * Quat::AngleAxis(20, {1, 2, 3}));
   EXPECT_EQ(q, (Quat{-q.x, -q.y, -q.z, -q.w}));
+  EXPECT_EQ(q, Quat::AngleAxis(-320, {1, 2, 3}));
+  // Within rounding (about a tenth of a degree) still equal; beyond it not.
+  EXPECT_EQ(q, Quat::AngleAxis(40.1f, {1, 2, 3}));
+  EXPECT_NE(q, Quat::AngleAxis(40.3f, {1, 2, 3}));
   EXPECT_NE(q, Quat::AngleAxis(41, {1, 2, 3}));
+  EXPECT_NE(q, Quat::AngleAxis(40, {1, 2, 3.2f}));
+  EXPECT_NE(q, Quat::AngleAxis(-40, {1, 2, 3}));
   EXPECT_NE(q, Quat::identity());
 }
 
