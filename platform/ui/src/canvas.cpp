@@ -21,11 +21,30 @@ Canvas::Canvas(const Canvas& other)
       referenceResolution(other.referenceResolution),
       constantScaleFactor(other.constantScaleFactor),
       sortingOrder(other.sortingOrder),
-      overrideSorting(other.overrideSorting) {}
+      overrideSorting(other.overrideSorting),
+      renderMode(other.renderMode),
+      faceCamera(other.faceCamera) {}
 
 Canvas* Canvas::Create(std::string name, Transform* parent) {
   SceneObject* o = CreateUiObject(std::move(name), parent);
   return o->AddComponent<Canvas>();
+}
+
+Canvas* Canvas::CreateWorldSpace(std::string name, Transform* parent, Vec2 size, float worldUnitsPerUnit) {
+  SceneObject* o = CreateUiObject(std::move(name), parent);
+  auto* rt = static_cast<RectTransform*>(&o->transform());
+  rt->SetSizeDelta(size);
+  Canvas* c = o->AddComponentWith<Canvas>([](Canvas& c) { c.renderMode = CanvasRenderMode::WorldSpace; });
+  c->SetWorldUnitsPerUnit(worldUnitsPerUnit);
+  return c;
+}
+
+float Canvas::worldUnitsPerUnit() const { return transform().localScale().x; }
+
+void Canvas::SetWorldUnitsPerUnit(float units) { transform().SetLocalScale({units, units, units}); }
+
+bool Canvas::isWorldSpace() const {
+  return const_cast<Canvas*>(this)->rootCanvas()->renderMode == CanvasRenderMode::WorldSpace;
 }
 
 float Canvas::ComputeScaleFactor(CanvasScaleMode mode, ScreenMatchMode match, Vec2 reference, float constant,
@@ -65,7 +84,7 @@ float Canvas::scaleFactor() const {
 RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
 
 bool Canvas::ApplyScreenSize() {
-  if (!isRootCanvas()) return false;
+  if (renderMode == CanvasRenderMode::WorldSpace || !isRootCanvas()) return false;
   RectTransform* rt = rectTransform();
   if (!rt) {
     if (appliedWidth_ != -2) {
@@ -77,19 +96,34 @@ bool Canvas::ApplyScreenSize() {
   }
   const int w = Screen::width(), h = Screen::height();
   const float s = scaleFactor();
-  if (w == appliedWidth_ && h == appliedHeight_ && s == appliedScale_) return false;
+  Transform* parent = rt->parent();
+  const Mat4 parentWorld = parent ? parent->localToWorldMatrix() : Mat4::identity();
+  const bool sameSize = w == appliedWidth_ && h == appliedHeight_ && s == appliedScale_;
+  if (sameSize && std::equal(parentWorld.m, parentWorld.m + 16, appliedParent_.m)) return false;
   appliedWidth_ = w;
   appliedHeight_ = h;
   appliedScale_ = s;
+  appliedParent_ = parentWorld;
   rt->anchorMin_ = rt->anchorMax_ = Vec2{0.0f, 0.0f};
   rt->pivot_ = {0.5f, 0.5f};
   rt->sizeDelta_ = {static_cast<float>(w) / s, static_cast<float>(h) / s};
-  rt->SetLocalRotation(Quat::identity());
-  rt->SetLocalScale({s, s, 1.0f});
-  rt->SetLocalPosition({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f});
+  const Vec3 centre{static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f};
+  if (!parent) {
+    rt->SetLocalRotation(Quat::identity());
+    rt->SetLocalScale({s, s, 1.0f});
+    rt->SetLocalPosition(centre);
+  } else {
+    // Undo the parent: the screen placement in world terms, its scale divided out per axis
+    // (exact for a parent scaled uniformly or not turned).
+    const Vec3 ps = parent->lossyScale();
+    auto inv = [](float v) { return mathf::Abs(v) > 1e-12f ? 1.0f / v : 1.0f; };
+    rt->SetLocalScale({s * inv(ps.x), s * inv(ps.y), inv(ps.z)});
+    rt->SetRotation(Quat::identity());
+    rt->SetPosition(centre);
+  }
   rt->anchorRef_ = {0.0f, 0.0f};
-  rt->anchorParent_ = rt->parent() ? rt->parent()->id() : ObjectId{};
-  rt->RefreshChildLayout();
+  rt->anchorParent_ = parent ? parent->id() : ObjectId{};
+  if (!sameSize) rt->RefreshChildLayout();
   return true;
 }
 
@@ -98,6 +132,7 @@ void Canvas::OnEnable() {
   EventSystem::Get();  // pointer events need it; created with the first canvas
   appliedWidth_ = appliedWidth_ == -2 ? -2 : -1;
   ApplyScreenSize();
+  if (renderMode == CanvasRenderMode::WorldSpace) UiSystem::Get().AttachWorldRenderer(*this);
 }
 
 void Canvas::OnDisable() {

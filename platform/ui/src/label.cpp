@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "korrin/ui/rect_transform.hpp"
+#include "korrin/ui/world_space.hpp"
 
 namespace korrin {
 
@@ -96,7 +97,10 @@ const TextLayout& Label::LayoutFor(float pixelsPerUnit) {
 
 const TextLayout& Label::layout() {
   float ppu = 1.0f;
-  if (RectTransform* rt = rectTransform()) {
+  if (worldBaked_ > 0) {
+    // In world space the scale to screen is the camera's business: keep the size last drawn.
+    ppu = static_cast<float>(worldBaked_) / mathf::Max(fontSize, 1e-6f);
+  } else if (RectTransform* rt = rectTransform()) {
     const Mat4& m = rt->localToWorldMatrix();
     ppu = std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5]);
   }
@@ -108,7 +112,15 @@ void Label::BuildQuads(const GraphicContext& ctx, std::vector<UiQuad>& out) {
   const Color base = color();
   const Color mul = tint() * ctx.multiply;
   if (base.a * mul.a <= 0.0f) return;
-  const TextLayout& l = LayoutFor(ctx.pixelsPerUnit);
+  float ppu = ctx.pixelsPerUnit;
+  if (ctx.worldSpace) {
+    // Baked at the projected size, stepping only when that moved by a step (no shimmer).
+    worldBaked_ = WorldGlyphPixelSize(fontSize * ppu, worldBaked_);
+    ppu = static_cast<float>(worldBaked_) / mathf::Max(fontSize, 1e-6f);
+  } else {
+    worldBaked_ = 0;
+  }
+  const TextLayout& l = LayoutFor(ppu);
   if (l.glyphs().empty()) return;
   FontFace* regular = builtFont_;
   FontFace* boldFace = builtBold_ ? builtBold_ : regular;
@@ -117,7 +129,7 @@ void Label::BuildQuads(const GraphicContext& ctx, std::vector<UiQuad>& out) {
 
   const Mat4& m = *ctx.localToScreen;
   // Unrotated labels snap every glyph to whole pixels; the glyph keeps its baked pixel size.
-  const bool axisAligned = m.m[1] == 0.0f && m.m[4] == 0.0f;
+  const bool axisAligned = !ctx.worldSpace && m.m[1] == 0.0f && m.m[4] == 0.0f;
   for (const LaidGlyph& g : l.glyphs()) {
     Color c = g.tagged ? Color{g.color.r, g.color.g, g.color.b, g.color.a * base.a} : base;
     c = c * mul;

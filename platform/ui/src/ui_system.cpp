@@ -5,6 +5,7 @@
 
 #include "korrin/ui/canvas.hpp"
 #include "korrin/ui/rect_transform.hpp"
+#include "korrin/ui/world_space.hpp"
 
 namespace korrin {
 
@@ -31,7 +32,11 @@ UiSystem::~UiSystem() { *alive_ = false; }
 UiSystem& UiSystem::Get() { return Engine::Current().AddSystem<UiSystem>(kOrder); }
 
 void UiSystem::BeginFrame(Engine& engine) {
-  for (size_t i = 0; i < canvases_.size(); ++i) canvases_[i]->ApplyScreenSize();
+  for (size_t i = 0; i < canvases_.size(); ++i) {
+    Canvas* c = canvases_[i];
+    c->ApplyScreenSize();
+    if (c->renderMode == CanvasRenderMode::WorldSpace) AttachWorldRenderer(*c);  // switched since enabled
+  }
   if (overlayToken_ < 0) TryAddOverlayPass(engine);
 }
 
@@ -64,10 +69,10 @@ UiSystem::GroupState UiSystem::InheritedState(Canvas& layerCanvas) const {
   return s;
 }
 
-void UiSystem::Walk(Transform& t, Canvas* layer, GroupState s, bool isLayerRoot) {
+void UiSystem::Walk(Transform& t, Canvas* layer, GroupState s, bool isLayerRoot, bool world, std::vector<UiElement>& out) {
   SceneObject& o = t.sceneObject();
   if (!o.activeInHierarchy() || o.markedForDestroy()) return;
-  if (!isLayerRoot)
+  if (!isLayerRoot && !world)
     if (Canvas* c = o.GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;  // its own layer
   if (CanvasGroup* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) {
     if (g->ignoreParentGroups) s = {g->alpha(), g->interactable, g->blocksRaycasts, s.clip};
@@ -76,24 +81,58 @@ void UiSystem::Walk(Transform& t, Canvas* layer, GroupState s, bool isLayerRoot)
   for (const auto& c : o.components()) {
     auto* g = dynamic_cast<Graphic*>(c.get());
     if (g && g->enabled() && !g->markedForDestroy())
-      elements_.push_back(UiElement{g, layer, s.alpha, s.interactable, s.blocksRaycasts, s.clip});
+      out.push_back(UiElement{g, layer, s.alpha, s.interactable, s.blocksRaycasts, s.clip});
   }
-  if (RectMask* m = o.GetComponent<RectMask>(); m && m->enabled())
-    if (auto* rt = dynamic_cast<RectTransform*>(&t)) s.clip = Intersect(s.clip, rt->worldBounds());
-  for (Transform* child : t.children()) Walk(*child, layer, s, false);
+  // Masks clip in screen pixels, which a world-space canvas has none of.
+  if (!world)
+    if (RectMask* m = o.GetComponent<RectMask>(); m && m->enabled())
+      if (auto* rt = dynamic_cast<RectTransform*>(&t)) s.clip = Intersect(s.clip, rt->worldBounds());
+  for (Transform* child : t.children()) Walk(*child, layer, s, false, world, out);
 }
 
 const std::vector<UiElement>& UiSystem::CollectElements() {
   elements_.clear();
   layers_.clear();
-  for (Canvas* c : canvases_)
-    if (c->isActiveAndEnabled() && c->isLayer()) layers_.push_back(c);
+  for (Canvas* c : canvases_) {
+    if (!c->isActiveAndEnabled() || !c->isLayer() || c->isWorldSpace()) continue;
+    c->ApplyScreenSize();  // a parent moved since the frame began
+    layers_.push_back(c);
+  }
   std::sort(layers_.begin(), layers_.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->serial() < b->serial();
   });
-  for (Canvas* layer : layers_) Walk(layer->transform(), layer, InheritedState(*layer), true);
+  for (Canvas* layer : layers_) Walk(layer->transform(), layer, InheritedState(*layer), true, false, elements_);
   return elements_;
+}
+
+void UiSystem::CollectWorldElements(Canvas& canvas, std::vector<UiElement>& out) {
+  out.clear();
+  if (!canvas.isActiveAndEnabled()) return;
+  GroupState s = InheritedState(canvas);
+  s.clip = Rect{0, 0, -1, -1};
+  Walk(canvas.transform(), &canvas, s, true, true, out);
+}
+
+void UiSystem::BuildWorldQuads(Canvas& canvas, const Mat4& canvasToWorld, const Mat4& viewProj, const Rect& viewport,
+                               std::vector<UiElement>& elements, std::vector<UiQuad>& out) {
+  CollectWorldElements(canvas, elements);
+  if (elements.empty()) return;
+  // Elements are placed relative to the canvas, in its plane: that is what billboarding turns.
+  const Mat4 toCanvas = canvas.transform().localToWorldMatrix().Inverse();
+  for (const UiElement& e : elements) {
+    RectTransform* rt = e.graphic->rectTransform();
+    if (!rt || e.alpha <= 0.0f) continue;
+    const Mat4 rel = toCanvas * rt->localToWorldMatrix();
+    const Rect r = rt->rect();
+    GraphicContext ctx;
+    ctx.localToScreen = &rel;
+    ctx.multiply = Color{1.0f, 1.0f, 1.0f, e.alpha};
+    ctx.worldSpace = true;
+    ctx.pixelsPerUnit = ProjectedPixelsPerUnit(viewProj, viewport, canvasToWorld * rel, r.center());
+    if (!(ctx.pixelsPerUnit > 0.0f)) continue;  // behind the camera
+    Engine::Guard(e.graphic, "BuildQuads", [&] { e.graphic->BuildQuads(ctx, out); });
+  }
 }
 
 void UiSystem::BuildQuads(std::vector<UiQuad>& out) {

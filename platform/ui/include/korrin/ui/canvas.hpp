@@ -17,6 +17,22 @@
 //
 // A canvas on an object below another canvas is a nested canvas: with overrideSorting it draws as a
 // layer of its own, ordered by sortingOrder among the root canvases; without it, it draws in place.
+//
+// A root canvas under an ordinary scene object still covers the screen: it undoes its parent's
+// placement whenever that changes (checked at the start of every frame and before drawing and hit
+// testing), so it never takes on the object's position, rotation or scale.
+//
+// World space (renderMode = WorldSpace): the canvas lives in the scene instead. Nothing fits it to
+// the screen; its rect transform is placed by its transform like any object (position, rotation and
+// scale of its own and its parents': a label lying flat on a block's top face is a world-space canvas
+// on a child of the block, turned 90 degrees about x). Its own local scale is the number of world
+// units per canvas unit (SetWorldUnitsPerUnit), its sizeDelta the canvas size in canvas units. Labels,
+// rich labels and images below it keep their API. The renderer draws them with the 3D scene: depth
+// tested against it (a nearer block hides them), never fighting the face they lie on, with their own
+// material (a block's material swap leaves its text alone), glyphs baked at their projected size on
+// screen. faceCamera turns the canvas to the camera (billboard) at draw time, keeping its position and
+// scale. Not in world space: pointer hits, rect masks, rounded corners, custom image materials and
+// radial fills (those draw on screen-space canvases only). A canvas's mode is its root canvas's.
 #include <string>
 
 #include "korrin/core/component.hpp"
@@ -30,6 +46,7 @@ class Transform;
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 enum class ScreenMatchMode { Expand, Shrink, MatchWidth, MatchHeight };
+enum class CanvasRenderMode { ScreenSpace, WorldSpace };
 
 class Canvas : public Component {
  public:
@@ -38,6 +55,9 @@ class Canvas : public Component {
 
   // Creates an object with a rect transform and a canvas: a root canvas unless `parent` is given.
   static Canvas* Create(std::string name = "Canvas", Transform* parent = nullptr);
+  // Creates a world-space canvas of `size` canvas units, `worldUnitsPerUnit` world units each, at
+  // the origin of `parent` (or of the world), facing -z like a quad.
+  static Canvas* CreateWorldSpace(std::string name, Transform* parent, Vec2 size, float worldUnitsPerUnit = 0.01f);
 
   CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
   ScreenMatchMode matchMode = ScreenMatchMode::Expand;
@@ -45,9 +65,19 @@ class Canvas : public Component {
   float constantScaleFactor = 1.0f;
 
   // Draw order among layers: lower first (behind). Ties: the canvas enabled first is behind.
+  // World space: the order among transparent draw items (higher later, before depth decides).
   int sortingOrder = 0;
   // For a nested canvas: draw as a layer of its own ordered by sortingOrder.
   bool overrideSorting = false;
+
+  CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpace;
+  // World space: turn towards the camera when drawn.
+  bool faceCamera = false;
+  // World space: the canvas's local scale, uniform.
+  float worldUnitsPerUnit() const;
+  void SetWorldUnitsPerUnit(float units);
+  // True when this canvas's root is a world-space canvas.
+  bool isWorldSpace() const;
 
   // The factor a root canvas uses for the current screen size (also for a nested canvas: its root's).
   float scaleFactor() const;
@@ -76,6 +106,8 @@ class Canvas : public Component {
   int appliedWidth_ = -1;
   int appliedHeight_ = -1;
   float appliedScale_ = -1.0f;
+  Mat4 appliedParent_;  // the parent's world matrix the placement was last undone for
+  Ref<Component> worldRenderer_;  // world space: the renderer that draws this canvas
   uint64_t serial_ = 0;
 };
 

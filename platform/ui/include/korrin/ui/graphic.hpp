@@ -44,6 +44,10 @@ struct GraphicContext {
   // Screen pixels per local unit along y (canvas scale times the element's scale); labels bake
   // their glyphs at fontSize times this, so text is crisp at every size.
   float pixelsPerUnit = 1.0f;
+  // A world-space canvas: localToScreen maps to the canvas's own plane (canvas units), not to
+  // pixels, so nothing snaps to it; pixelsPerUnit is the projected size on screen, which labels
+  // bake at through WorldGlyphPixelSize (world_space.hpp).
+  bool worldSpace = false;
 };
 
 class Graphic : public Component {

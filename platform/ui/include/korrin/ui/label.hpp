@@ -8,6 +8,9 @@
 // their text every frame. The number setters format into a stack buffer first.
 //
 // RichLabel is the same label with rich-text tags on (<b>, <color=#RRGGBB[AA]>).
+//
+// On a world-space canvas the label is drawn in the scene (canvas.hpp): its glyphs are baked at
+// the size the camera shows them, in steps, and are not snapped to pixels.
 #include <string>
 #include <string_view>
 
@@ -64,6 +67,7 @@ class Label : public Graphic {
   FontFace* builtFont_ = nullptr;
   FontFace* builtBold_ = nullptr;
   uint32_t builtRevision_ = 0;
+  int worldBaked_ = 0;  // glyph pixel size last drawn on a world-space canvas (0: screen space)
 };
 
 class RichLabel : public Label {

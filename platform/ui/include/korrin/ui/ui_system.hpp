@@ -10,6 +10,11 @@
 // When the engine has a renderer (RenderSystem), the system adds an overlay pass that fills the
 // overlay batch with every graphic's quads each frame; without one, BuildQuads gives the same quads
 // for tests.
+//
+// World-space canvases take no part in the screen's draw order or hit testing. Each one carries a
+// renderer component of its own (attached when the canvas is enabled in world space, with the
+// render library in the build) that submits its quads as draw items with the 3D scene, built by
+// BuildWorldQuads; its material slots are not used, so material swaps on it change nothing.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,6 +61,21 @@ class UiSystem : public EngineSystem {
 
   // The quads of every graphic, back to front, in screen pixels.
   void BuildQuads(std::vector<UiQuad>& out);
+
+  // The elements of a world-space canvas, in draw order (nested canvases in place), into `out`.
+  void CollectWorldElements(Canvas& canvas, std::vector<UiElement>& out);
+  // The quads of a world-space canvas in its own plane (canvas units; place them in the world with
+  // the canvas's localToWorldMatrix, or BillboardMatrix when it faces the camera). Glyphs are baked
+  // for the size they show at through `viewProj` on `viewport` (pixels) when the canvas is placed
+  // by `canvasToWorld`. `elements` is scratch space.
+  void BuildWorldQuads(Canvas& canvas, const Mat4& canvasToWorld, const Mat4& viewProj, const Rect& viewport,
+                       std::vector<UiElement>& elements, std::vector<UiQuad>& out);
+  // Gives a world-space canvas its renderer if it has none (nothing without the render library).
+  void AttachWorldRenderer(Canvas& canvas);
+  // Materials of world-space glyphs and images (render library side; null before first use).
+  const Material* worldGlyphMaterial() const { return worldGlyph_; }
+  const Material* worldImageMaterial() const { return worldImage_; }
+  void SetWorldMaterials(const Material* glyph, const Material* image) { worldGlyph_ = glyph, worldImage_ = image; }
   // Number of quads the last fill of the overlay batch (or BuildQuads) produced.
   size_t lastQuadCount() const { return lastQuadCount_; }
 
@@ -69,7 +89,7 @@ class UiSystem : public EngineSystem {
     bool blocksRaycasts;
     Rect clip;
   };
-  void Walk(Transform& t, Canvas* layer, GroupState state, bool isLayerRoot);
+  void Walk(Transform& t, Canvas* layer, GroupState state, bool isLayerRoot, bool world, std::vector<UiElement>& out);
   GroupState InheritedState(Canvas& layerCanvas) const;
   void TryAddOverlayPass(Engine& engine);
 
@@ -81,6 +101,8 @@ class UiSystem : public EngineSystem {
   uint64_t nextSerial_ = 1;
   size_t lastQuadCount_ = 0;
   int overlayToken_ = -1;
+  const Material* worldGlyph_ = nullptr;
+  const Material* worldImage_ = nullptr;
   std::shared_ptr<bool> alive_;
 };
 
