@@ -15,6 +15,9 @@ class CoolDown : public korrin::Component {
   void ResetCD();
   void Cancel();
 
+  // The timer calls into this component: it goes with it, also when its object stays.
+  void OnDestroy() override { cdTween.Cancel(); }
+
  private:
   TweenID cdTween;
 };

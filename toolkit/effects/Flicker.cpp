@@ -4,6 +4,11 @@
 
 void Flicker::OnStart() { StoreState(); }
 
+void Flicker::OnDestroy() {
+  flickerTween.Cancel();
+  delayTween.Cancel();
+}
+
 void Flicker::Blink() {
   if (resetWhenStart) Reset();
   else if (flickerTween.isTweening()) return;

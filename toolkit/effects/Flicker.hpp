@@ -31,6 +31,8 @@ class Flicker : public korrin::Component {
   void Reset();
 
   void OnStart() override;
+  // The timers call into this component: they go with it, also when its object stays.
+  void OnDestroy() override;
 
  protected:
   // Captures the rest state.

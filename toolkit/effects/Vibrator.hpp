@@ -26,6 +26,10 @@ class Vibrator : public korrin::Component {
   // Lands the axis shakes on their end (X, Y, Z) and drops the end timer.
   void Cancel();
 
+  // The end timer calls into this component: it goes with it, also when its object stays (the
+  // axis shakes only move the transform and finish on their own).
+  void OnDestroy() override { callbackTween.Cancel(); }
+
  private:
   korrin::TweenDescr ShakeX();
   korrin::TweenDescr ShakeY();

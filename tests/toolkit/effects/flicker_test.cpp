@@ -289,3 +289,26 @@ TEST_F(FlickerSubclassTest, MissingTargetIsLoggedAndNothingElseBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+using FlickerLifetime = korrin_test::EngineTest;
+
+TEST_F(FlickerLifetime, RemovingTheComponentMidBlinkStopsItsTimers) {
+  korrin::SceneObject* go = korrin::SceneObject::Create("block");
+  int calls = 0;
+  auto* f = go->AddComponentWith<ScaleFlicker>([&](ScaleFlicker& s) {
+    s.mainRenderer = &go->transform();
+    s.callback = [&] { ++calls; };
+  });
+  Step();
+  f->Blink();
+  Step(2);
+  korrin::Destroy(f);
+  Step(30);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(korrin::Tweens::isTweening(*go));
+  EXPECT_TRUE(korrin::Ref<korrin::SceneObject>(go).alive());
+}
+
+}  // namespace

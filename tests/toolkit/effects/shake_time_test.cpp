@@ -365,3 +365,24 @@ TEST(TimeScaleEngines, ANewEngineStartsAfreshAndKeepsItsOwnTweens) {
 }
 
 }  // namespace
+
+namespace {
+
+using EffectLifetime = korrin_test::EngineTest;
+
+TEST_F(EffectLifetime, RemovedCoolDownAndVibratorLeaveNoTimerBehind) {
+  korrin::SceneObject* go = korrin::SceneObject::Create("block");
+  auto* cd = go->AddComponent<CoolDown>();
+  auto* v = go->AddComponentWith<Vibrator>([](Vibrator& x) { x._y = true; });
+  Step();
+  cd->ResetCD();
+  v->Shake();
+  Step(2);
+  korrin::Destroy(cd);
+  korrin::Destroy(v);
+  Step(60);
+  EXPECT_FALSE(korrin::Tweens::isTweening(*go));
+  EXPECT_EQ(go->transform().localPosition(), korrin::Vec3::zero()) << "the axis shake finished at rest";
+}
+
+}  // namespace
