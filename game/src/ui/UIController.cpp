@@ -36,22 +36,21 @@ void UIController::CheckGameStart() {
   mainManager->ShowInGamePanel();
 }
 
-void UIController::ResetLevel() {
-  if (useLevelLoader) {
-    LevelLoader::ReloadLevel();
-    return;
-  }
-  for (const auto& callback : resetCallback)
+namespace {
+void RunAll(const std::vector<std::function<void()>>& callbacks) {
+  for (const auto& callback : callbacks)
     if (callback) callback();
+}
+}  // namespace
+
+void UIController::ResetLevel() {
+  if (useLevelLoader) LevelLoader::ReloadLevel();
+  else RunAll(resetCallback);
 }
 
 void UIController::NextLevel() {
-  if (useLevelLoader) {
-    LevelLoader::LoadNewLevel();
-    return;
-  }
-  for (const auto& callback : nextLevelCallback)
-    if (callback) callback();
+  if (useLevelLoader) LevelLoader::LoadNewLevel();
+  else RunAll(nextLevelCallback);
 }
 
 }  // namespace VelkorGUI
