@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "addons/TweenExtDeformer.hpp"
+#include "addons/TweenExtShape.hpp"
 #include "events/TweenExtRendering.hpp"
 #include "events/TweenExtSystem.hpp"
 #include "events/TweenExtText.hpp"
@@ -120,6 +121,31 @@ TEST_F(AddonAllocations, DeformerMembers) {
   auto* taper = o->AddComponent<korrin::TaperDeformer>();
   starts.push_back([taper] { TweenExtDeformer::TweenFactor(*taper, 0.5f); });
   starts.push_back([taper] { TweenExtDeformer::TweenFactor(*taper, Vec2{0, 1}); });
+  ExpectWarmStartsAllocateNothing(starts);
+}
+
+TEST_F(AddonAllocations, ShapeMembers) {
+  std::vector<std::function<void()>> starts;
+#define STARTS(Shape, Member, getter, Setter)                                             \
+  {                                                                                       \
+    auto* s = SceneObject::Create("shape")->AddComponent<korrin::Shape>();                \
+    starts.push_back([s] { TweenExtShape::Tween##Member(*s, 0.5f); });                    \
+    starts.push_back([s] { TweenExtShape::Tween##Member(*s, Vec2{0, 1}); });              \
+  }
+  TAMSOR_SHAPE_FLOATS(STARTS)
+#undef STARTS
+  auto* disc = SceneObject::Create("disc")->AddComponent<korrin::Disc>();
+  auto* rectangle = SceneObject::Create("rectangle")->AddComponent<korrin::Rectangle>();
+  starts.push_back([disc] { TweenExtShape::TweenDashOffset(*disc, 1.0f); });
+  starts.push_back([disc] { TweenExtShape::TweenAngleStart(*disc, 90.0f); });
+  starts.push_back([disc] { TweenExtShape::TweenAngleEnd(*disc, Vec2{0, 90}); });
+  starts.push_back([disc] { TweenExtShape::TweenAngleEnd(*disc, 0.0f, 90.0f); });
+  starts.push_back([rectangle] { TweenExtShape::TweenFillStart(*rectangle, Color::red()); });
+  starts.push_back([rectangle] { TweenExtShape::TweenFillEnd(*rectangle, Color::red()); });
+  starts.push_back([disc] { TweenExtShape::TweenColor(*disc, Color::red()); });
+  starts.push_back([disc] { TweenExtShape::TweenColor(*disc, Color::red(), Color::blue()); });
+  starts.push_back([disc] { TweenExtShape::TweenAlpha(*disc, 0.5f); });
+  starts.push_back([disc] { TweenExtShape::TweenAlpha(*disc, Vec2{1, 0}); });
   ExpectWarmStartsAllocateNothing(starts);
 }
 
