@@ -30,7 +30,7 @@ struct Scene {
   RenderSystem* rs = nullptr;
   char labels[30][32] = {};
 
-  Scene(int width, int height, float renderScale, bool post) {
+  Scene(int width, int height, bool post) {
     Random::Seed(4242);
     WindowSettings s;
     s.width = width;
@@ -39,7 +39,6 @@ struct Scene {
     s.highDpi = false;
     s.installInput = false;
     rs = &RenderSystem::Open(engine, s);
-    RenderSettings::Of(engine).renderScale = renderScale;
     if (post) {
       auto* volume = SceneObject::Create("Volume")->AddComponent<PostProcessVolume>();
       volume->settings.vignetteIntensity = 0.4f;
@@ -157,7 +156,7 @@ void BM_Frame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   std::unique_ptr<Scene> scene;
   try {
-    scene = std::make_unique<Scene>(width, height, static_cast<float>(state.range(2)) / 100.0f, state.range(3) != 0);
+    scene = std::make_unique<Scene>(width, height, state.range(2) != 0);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -195,13 +194,11 @@ void BM_Frame(benchmark::State& state) {
   state.counters["driver_allocs_per_frame"] = static_cast<double>(allocs.driver) / static_cast<double>(frames);
 }
 
-// Arguments: width, height, render scale of the 3D scene in percent (the overlay stays at 100),
-// and whether a post-processing volume is active.
+// Arguments: width, height and whether a post-processing volume is active.
 BENCHMARK(BM_Frame)
-    ->Args({1080, 1920, 100, 0})
-    ->Args({1080, 1920, 100, 1})
-    ->Args({1080, 1920, 75, 0})
-    ->Args({540, 960, 100, 0})
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 1})
+    ->Args({540, 960, 0})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 

@@ -98,9 +98,6 @@ struct RenderSystem::Impl {
   std::vector<float> vignetteVerts;
   Mat4 grade;
   bool grading = false;
-  GLuint postProgram = 0, emptyVao = 0, fbo = 0, fboColor = 0, fboDepth = 0;
-  int fboW = 0, fboH = 0;
-  GLint postScene = -1;
   GLuint overlayVao = 0, overlayIbo = 0;
   std::vector<uint32_t> overlayIndices;
   GLuint nearestSampler[2] = {};  // clamped, repeating
@@ -327,11 +324,6 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   glVertexAttribDivisor(1, 1);
   glEnableVertexAttribArray(2);
   glVertexAttribDivisor(2, 1);
-  // The upsample of a reduced render scale.
-  m.postProgram = gl::BuildProgram(builtin::kPostVertex, builtin::kPostFragment, error);
-  if (!m.postProgram) log::Error("RenderSystem: post shader: %s", error.c_str());
-  m.postScene = m.postProgram ? glGetUniformLocation(m.postProgram, "u_Scene") : -1;
-  glGenVertexArrays(1, &m.emptyVao);
   // Overlay.
   glGenSamplers(2, m.nearestSampler);
   for (int i = 0; i < 2; ++i) {
@@ -365,19 +357,13 @@ RenderSystem::~RenderSystem() {
       if (f) glDeleteSync(f);
     m.stream.Destroy();
     glDeleteProgram(m.shadowProgram);
-    glDeleteProgram(m.postProgram);
     glDeleteProgram(m.vignetteProgram);
     glDeleteVertexArrays(1, &m.vignetteVao);
-    GLuint vaos[3] = {m.shadowVao, m.emptyVao, m.overlayVao};
-    glDeleteVertexArrays(3, vaos);
+    GLuint vaos[2] = {m.shadowVao, m.overlayVao};
+    glDeleteVertexArrays(2, vaos);
     GLuint bufs[3] = {m.vignetteIbo, m.shadowQuad, m.overlayIbo};
     glDeleteBuffers(3, bufs);
     glDeleteSamplers(2, m.nearestSampler);
-    if (m.fbo) {
-      glDeleteFramebuffers(1, &m.fbo);
-      glDeleteTextures(1, &m.fboColor);
-      glDeleteRenderbuffers(1, &m.fboDepth);
-    }
   }
   impl_.reset();
   window_.reset();
@@ -488,15 +474,9 @@ void RenderSystem::DrawFrame(Engine& engine) {
   }
   m.ambient = rs.ambient;
 
-  // A reduced render scale draws the scene into a texture first.
+  // Grading happens in the scene shaders and the vignette is drawn as rings: the scene goes
+  // straight into the window's buffer, with no full-screen pass.
   const PostSettings post = PostProcessVolume::Evaluate();
-  const float scale = mathf::Clamp(rs.renderScale, 0.25f, 1.0f);
-  const int SW = std::max(1, static_cast<int>(std::lround(static_cast<float>(W) * scale)));
-  const int SH = std::max(1, static_cast<int>(std::lround(static_cast<float>(H) * scale)));
-  const bool scaled = SW != W || SH != H;
-  // Grading happens in the scene shaders and the vignette is drawn as rings: the full-screen
-  // pass only upsamples a reduced render scale.
-  const bool usePost = scaled && m.postProgram;
   m.grade = GradingMatrix(post);
   m.grading = post.postExposure != 0.0f || post.contrast != 0.0f || post.saturation != 0.0f || post.hueShift != 0.0f ||
               post.colorFilter.r != 1.0f || post.colorFilter.g != 1.0f || post.colorFilter.b != 1.0f;
@@ -504,41 +484,8 @@ void RenderSystem::DrawFrame(Engine& engine) {
     Vec4 g = m.grade * Vec4{c.r, c.g, c.b, 1.0f};
     return Color{mathf::Clamp01(g.x), mathf::Clamp01(g.y), mathf::Clamp01(g.z), 1.0f};
   };
-  if (usePost) {
-    if (!m.fbo || m.fboW != SW || m.fboH != SH) {
-      if (!m.fbo) {
-        glGenFramebuffers(1, &m.fbo);
-        glGenTextures(1, &m.fboColor);
-        glGenRenderbuffers(1, &m.fboDepth);
-      }
-      glBindTexture(GL_TEXTURE_2D, m.fboColor);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SW, SH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glBindRenderbuffer(GL_RENDERBUFFER, m.fboDepth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SW, SH);
-      glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.fboColor, 0);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.fboDepth);
-      m.fboW = SW;
-      m.fboH = SH;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  // Scene target size and the factor from screen pixels to it.
-  const int TW = usePost ? SW : W, TH = usePost ? SH : H;
-  const float sx = static_cast<float>(TW) / static_cast<float>(W), sy = static_cast<float>(TH) / static_cast<float>(H);
-  auto targetRect = [&](const Camera& c) {
-    const Rect r = c.pixelRect();
-    return Rect{r.x * sx, r.y * sy, r.width * sx, r.height * sy};
-  };
-  m.screen = {static_cast<float>(TW), static_cast<float>(TH)};
-
-  glViewport(0, 0, TW, TH);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, W, H);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   Camera::AllCameras(m.cameras);
@@ -546,8 +493,8 @@ void RenderSystem::DrawFrame(Engine& engine) {
   // clear is not free on a software rasteriser).
   bool covered = false;
   if (!m.cameras.empty() && m.cameras[0]->clear == CameraClear::Color) {
-    const Rect r = targetRect(*m.cameras[0]);
-    covered = r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= static_cast<float>(TW) - 0.5f && r.yMax() >= static_cast<float>(TH) - 0.5f;
+    const Rect r = m.cameras[0]->pixelRect();
+    covered = r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= static_cast<float>(W) - 0.5f && r.yMax() >= static_cast<float>(H) - 0.5f;
   }
   if (!covered) {
     const Color cc = graded(rs.clearColor);
@@ -626,7 +573,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
     const size_t instanceBase = n > 0 ? m.stream.Write(m.instanceData.data(), m.instanceData.size() * sizeof(float)) : 0;
 
     // --- camera set-up ---
-    const Rect pr = targetRect(*cam);
+    const Rect pr = cam->pixelRect();
     const GLint vx = static_cast<GLint>(std::lround(pr.x)), vy = static_cast<GLint>(std::lround(pr.y));
     const GLsizei vw = static_cast<GLsizei>(std::lround(pr.width)), vh = static_cast<GLsizei>(std::lround(pr.height));
     if (vw <= 0 || vh <= 0) continue;
@@ -760,24 +707,6 @@ void RenderSystem::DrawFrame(Engine& engine) {
     }
   }
   glBindVertexArray(0);
-
-  // --- the upsample of a reduced render scale ---
-  m.screen = {static_cast<float>(W), static_cast<float>(H)};
-  if (usePost) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, W, H);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(m.postProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m.fboColor);
-    glUniform1i(m.postScene, 0);
-    glBindVertexArray(m.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    gl::CountDraw(1);
-  }
 
   // --- vignette ---
   if (post.vignetteIntensity > 0.0f && m.vignetteProgram) DrawVignette(m, post, W, H);

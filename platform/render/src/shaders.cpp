@@ -483,24 +483,6 @@ out vec4 o_Color;
 void main() { o_Color = v_Color; }
 )";
 
-const char* const kPostVertex = R"(#version 330 core
-noperspective out vec2 v_UV;
-void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  v_UV = p * 0.5 + 0.5;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-// The upsample of a reduced render scale: a filtered copy (grading happens in the scene shaders
-// and the vignette is drawn afterwards, so nothing else is done per pixel here).
-const char* const kPostFragment = R"(#version 330 core
-noperspective in vec2 v_UV;
-out vec4 o_Color;
-uniform sampler2D u_Scene;
-void main() { o_Color = vec4(texture(u_Scene, v_UV).rgb, 1.0); }
-)";
-
 }  // namespace builtin
 
 }  // namespace korrin

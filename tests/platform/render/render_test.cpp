@@ -354,19 +354,6 @@ TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderACaster) {
   ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::white(), 0.02f, "no caster");
 }
 
-TEST_F(RenderTest, ReducedRenderScaleKeepsPlacesAndTheOverlaySharp) {
-  RenderSettings::Current().renderScale = 0.5f;
-  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
-  Shape(PrimitiveType::Cube, {-1.5f, 1.5f, 0}, Unlit(Color::red()));
-  rs->AddOverlayPass(0, [](OverlayBatch& b) { b.Add(OverlayQuad::FromRect({20, 20, 30, 30}, Color::green())); });
-  Grab();
-  ExpectColor(At(cam->WorldToScreenPoint({-1.5f, 1.5f, 0})), Color::red(), 0.02f, "cube where it was");
-  ExpectColor(At(cam->WorldToScreenPoint({1.5f, 1.5f, 0})), Color::blue(), 0.02f, "background");
-  ExpectColor(At(20, 20), Color::green(), 0.01f, "overlay edge, inside");
-  ExpectColor(At(19, 20), Color::blue(), 0.01f, "overlay edge, outside");
-  EXPECT_EQ(width, kWidth);
-}
-
 TEST_F(RenderTest, NoCameraClearsToTheSettingsColour) {
   RenderSettings::Current().clearColor = Color::magenta();
   Grab();

@@ -39,11 +39,6 @@ struct RenderSettings {
   float shadowFadeHeight = 4.0f;  // no shadow from this height above the plane on
   // Clear colour when no camera draws (or a camera clears with Nothing).
   Color clearColor = Color::black();
-  // Resolution of the 3D scene relative to the window (0.25..1), upscaled with filtering; the
-  // overlay is always drawn at full resolution, so text stays crisp. Below 1 it trades detail
-  // for fill rate where a filtered full-window copy is cheap (GPUs); a software rasteriser pays
-  // more for that copy (a filtered fetch per window pixel) than the smaller scene saves.
-  float renderScale = 1.0f;
 
   // Made on first use: do that outside the frame loop's system hooks (scene set-up, components'
   // hooks are fine), since a system cannot be added while the systems run.

@@ -7,8 +7,8 @@
 // back, such as floors, after what stands on them), blob shadows go down in one instanced call,
 // transparent items are drawn back to front. Colour grading of the post-processing volumes is applied by the
 // scene shaders themselves and the vignette is drawn over the scene; then the overlay batch,
-// then the screenshot if one was asked for, then the buffer swap. Only a render scale below 1
-// (RenderSettings) adds a full-screen pass, to upsample the scene.
+// then the screenshot if one was asked for, then the buffer swap. There is no full-screen pass:
+// the scene is drawn straight into the window's buffer at its full size.
 //
 //   korrin::Engine engine;
 //   auto& rs = korrin::RenderSystem::Open(engine, {.headless = true});
