@@ -1,5 +1,7 @@
-// The renderer demo: a playfield of numbered blocks, a ball, a bouncing aim line, particles and
-// interface text. Autoplays: the aim sweeps, the ball flies the line, blocks flash when it passes.
+// The renderer demo: a playfield of blocks with their numbers on their top faces, a ball, a
+// bouncing aim line, particles and interface text. Autoplays: the aim sweeps, the ball flies the
+// line, blocks flash when it passes, and every few seconds a block is thrown up, tumbling and
+// greyed out as a destroyed one is, and lands back in its place.
 #ifdef HAVE_KORRIN_PLATFORM_RENDER
 #include <cmath>
 #include <cstdio>
@@ -53,12 +55,58 @@ struct Block : Component {
   int health = 1;
   Ref<MeshRenderer> body;
   float flash = 0;
+  bool thrown = false;
   void OnUpdate() override {
-    if (flash <= 0 || !body) return;
+    if (flash <= 0 || !body || thrown) return;
     flash = std::max(0.0f, flash - Time::deltaTime() * 3);
-    body->material().SetColor("_EmissionColor", Color{flash, flash, flash, 1});
+    body->material().SetColor("_EmissionColor", Color{0.45f * flash, 0.45f * flash, 0.45f * flash, 1});
   }
 };
+
+#ifdef HAVE_KORRIN_PLATFORM_UI
+// Throws one block as a destroyed one goes: up, tumbling about the world's -x axis, its
+// materials swapped for grey (every renderer below it, the number's own included) and its
+// number at 0; it lands back in its place with its colour and number. Timed so that the default
+// headless run (3 s) ends mid-throw.
+struct Thrower : Component {
+  Ref<Block> block;
+  Ref<Label> label;
+  Ref<Material> grey, own;
+  Vec3 home;
+  static constexpr float kPeriod = 5.0f, kStart = 2.68f, kFlight = 1.6f, kHeight = 6.0f;
+  std::vector<Renderer*> renderers;
+
+  void OnCreate() override { renderers.reserve(8); }
+
+  void Swap(Material* m) {
+    renderers.clear();
+    block->sceneObject().GetComponentsInChildren<Renderer>(renderers);
+    for (Renderer* r : renderers) r->SetSharedMaterial(m);
+  }
+
+  void OnUpdate() override {
+    if (!block) return;
+    Transform& t = block->transform();
+    const float u = (std::fmod(static_cast<float>(Time::time()), kPeriod) - kStart) / kFlight;
+    const bool flying = u >= 0.0f && u < 1.0f;
+    if (flying != block->thrown) {
+      block->thrown = flying;
+      Swap(flying ? grey.get() : own.get());
+      if (flying) label->SetInteger(0);
+      else label->SetInteger(block->health);
+    }
+    if (!flying) {
+      t.SetPositionAndRotation(home, Quat::identity());
+      return;
+    }
+    const float side = std::sin(u * mathf::kPi);
+    const Vec3 arc{0.3f * side, 4.0f * kHeight * u * (1.0f - u), -2.0f * side};
+    // A whole turn over the flight, slow at first, with a roll that is gone again by the landing.
+    const Quat tumble = Quat::AngleAxis(360.0f * u * std::sqrt(u), Vec3::left());
+    t.SetPositionAndRotation(home + arc, Quat::AngleAxis(25.0f * side, Vec3::forward()) * tumble);
+  }
+};
+#endif
 
 struct Autoplay : Component {
   Ref<LineRenderer> line;
@@ -167,6 +215,9 @@ void BuildScene(Scene&) {
 #endif
 
   // Rows of numbered blocks.
+#ifdef HAVE_KORRIN_PLATFORM_UI
+  Thrower* thrower = nullptr;
+#endif
   for (int row = 0; row < 4; ++row) {
     for (int col = 0; col < 7; ++col) {
       if (Random::Value() < 0.3f) continue;
@@ -177,10 +228,26 @@ void BuildScene(Scene&) {
       b->health = health;
       b->body = r;
 #ifdef HAVE_KORRIN_PLATFORM_UI
-      Vec3 screen = cam->WorldToScreenPoint(pos + Vec3{0, 0.45f, 0});
-      float scale = canvas->scaleFactor();
-      Label* l = text("Block Label", std::to_string(health), {0, 0}, {screen.x / scale, screen.y / scale}, 44, true);
-      l->SetColor(Color::white());
+      // The number lies on the top face: a world-space canvas the size of the face.
+      Canvas* face = Canvas::CreateWorldSpace("Health", &r->transform(), {100, 100}, 0.01f);
+      face->transform().SetLocalPosition({0, 0.5f, 0});
+      face->transform().SetLocalEulerAngles({90, 0, 0});
+      Label* l = face->sceneObject().AddComponent<RichLabel>();
+      l->fontSize = 64;
+      l->bold = true;
+      l->SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
+      const Color c = HealthColor(health);
+      const bool light = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b > 0.6f;
+      l->SetColor(light ? Color{0.12f, 0.13f, 0.22f, 1} : Color::white());
+      l->SetInteger(health);
+      if (row == 0 && !thrower && col >= 3) {
+        thrower = SceneObject::Create("Thrower")->AddComponent<Thrower>();
+        thrower->block = b;
+        thrower->label = l;
+        thrower->own = r->sharedMaterial();
+        thrower->grey = lit({0.36f, 0.37f, 0.41f, 1});
+        thrower->home = pos;
+      }
 #endif
     }
   }
