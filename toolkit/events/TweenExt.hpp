@@ -94,7 +94,9 @@ class TweenExt {
   static korrin::TweenSequence setTweenId(korrin::TweenSequence sequence, TweenID& handle);
   static korrin::TweenDescr AppendTo(korrin::TweenDescr descr, SequenceTween& sequence);
   static korrin::TweenDescr JoinTo(korrin::TweenDescr descr, SequenceTween& sequence);
-  // Elapsed time = duration * ratioPassed (not clamped), applied at once.
+  // Elapsed time = duration * ratioPassed (not clamped), applied at once. Past 1 the end value
+  // shows and the tween finishes on its next update; below 0 it waits at its start value for that
+  // share of its duration, then runs on (nothing is extrapolated before the start).
   static korrin::TweenDescr GoToRatio(korrin::TweenDescr descr, float ratioPassed);
   // Moves the elapsed time by duration * ratioPassed, when the result stays strictly inside the
   // tween; otherwise the tween is left as it is (it neither finishes nor rewinds).

@@ -249,6 +249,10 @@ void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
   }
   double e = h.elapsed + dt;
   uint8_t g = f;
+  if (e < 0) [[unlikely]] {
+    Hold(i, e);
+    return;
+  }
   if (e >= h.duration) [[unlikely]] {
     if (!(f & kHotFreeLoop) || !(e < 2.0 * h.duration)) {
       EndLegs(i, e);
@@ -286,6 +290,9 @@ void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
   __m128d e23 = _mm_add_pd(_mm_set_pd(h[3].elapsed, h[2].elapsed), dt);
   const __m128d d01 = _mm_cvtps_pd(_mm_set_ps(0, 0, h[1].duration, h[0].duration));
   const __m128d d23 = _mm_cvtps_pd(_mm_set_ps(0, 0, h[3].duration, h[2].duration));
+  const __m128d zero = _mm_setzero_pd();
+  if (_mm_movemask_pd(_mm_cmplt_pd(e01, zero)) | _mm_movemask_pd(_mm_cmplt_pd(e23, zero))) [[unlikely]]
+    return false;  // held before the start of its leg
   if (const int ends = _mm_movemask_pd(_mm_cmpge_pd(e01, d01)) | _mm_movemask_pd(_mm_cmpge_pd(e23, d23)) << 2)
       [[unlikely]] {
     // Lanes crossing into the next leg of an endless loop wrap here as UpdateOne would; any other
@@ -376,12 +383,25 @@ void TweenPool::SlowUpdate(uint32_t i, double dt, int64_t frame) {
 void TweenPool::Advance(uint32_t i, double dt) {
   HotTween& h = hot_[i];
   const double e = h.elapsed + dt;
+  if (e < 0) {
+    Hold(i, e);
+    return;
+  }
   if (e >= h.duration) {
     EndLegs(i, e);
     return;
   }
   h.elapsed = e;
   Evaluate(h, ForwardProgress(h, e));
+  if (h.flags & kHotApply) Apply(h, cold_[h.slot]);
+}
+
+// A negative time into the leg (set through SetElapsed) holds the leg at its start until it has
+// passed: nothing is extrapolated before the start, as nothing is past the end.
+void TweenPool::Hold(uint32_t i, double e) {
+  HotTween& h = hot_[i];
+  h.elapsed = e;
+  Evaluate(h, 0.0f);
   if (h.flags & kHotApply) Apply(h, cold_[h.slot]);
 }
 
@@ -807,7 +827,8 @@ void TweenPool::UpdateNow(uint32_t slot) {
   }
   if (c.kind == TweenKind::Follow || c.kind == TweenKind::DelayedCall) return;
   float p = 1.0f;
-  if (h.duration > 0 && h.elapsed < h.duration) p = ForwardProgress(h, h.elapsed);
+  if (h.elapsed < 0) p = 0;  // held before the start of the leg
+  else if (h.duration > 0 && h.elapsed < h.duration) p = ForwardProgress(h, h.elapsed);
   Evaluate(h, p);
   Apply(h, c);
 }
@@ -883,7 +904,8 @@ void TweenPool::SetLoop(uint32_t slot, TweenLoop loop, int count) {
 }
 
 void TweenPool::SetElapsed(uint32_t slot, double elapsed) {
-  if (!(elapsed >= 0)) elapsed = 0;
+  // Negative is kept (the leg waits at its start); NaN and minus infinity would never resume.
+  if (!(elapsed > -std::numeric_limits<double>::infinity())) elapsed = 0;
   Hot(slot).elapsed = elapsed;
 }
 

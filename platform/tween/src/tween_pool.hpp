@@ -214,6 +214,7 @@ class TweenPool {
   void Begin(HotTween& h, ColdTween& c);
   void Advance(uint32_t dense, double dt);
   void EndLegs(uint32_t dense, double elapsed);
+  void Hold(uint32_t dense, double elapsed);
   void Evaluate(HotTween& h, float p) const;
   void SlowUpdate(uint32_t dense, double dt, int64_t frame);
   void GeneralUpdate(uint32_t dense, double dt, int64_t frame);

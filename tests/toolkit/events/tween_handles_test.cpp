@@ -149,6 +149,40 @@ TEST_F(TweenHandles, GoToRatioIsNotClampedAndAppliesAtOnce) {
   EXPECT_FLOAT_EQ(d.elapsed(), 1.0f);
 }
 
+// A negative ratio is kept as a negative elapsed time: the tween waits at its start for that share
+// of its duration, then runs on. Four alike tweens, so the update takes them four at a time too.
+TEST_F(TweenHandles, GoToANegativeRatioWaitsAtTheStart) {
+  constexpr double kDt = 1.0 / 64;
+  for (korrin::TweenEase ease : {korrin::TweenEase::Linear, korrin::TweenEase::InCirc}) {
+    SCOPED_TRACE(static_cast<int>(ease));
+    std::vector<TweenDescr> tweens;
+    std::vector<float> seen(4, -1);
+    int completions = 0;
+    for (size_t k = 0; k < 4; ++k)
+      tweens.push_back(TweenExt::Tween(*go, 2.0f, 6.0f).setDuration(1).setEase(ease)
+                           .setOnUpdate([&seen, k](float v) { seen[k] = v; })
+                           .setOnComplete([&] { ++completions; }));
+    Step(16, kDt);
+    for (TweenDescr d : tweens) TweenExt::GoToRatio(d, -0.5f);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_FLOAT_EQ(tweens[k].elapsed(), -0.5f) << "not clamped";
+      EXPECT_FLOAT_EQ(seen[k], 2) << "shown at the start at once";
+    }
+    Step(31, kDt);
+    for (size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(seen[k], 2) << "still waiting";
+    Step(17, kDt);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_GT(seen[k], 2) << "running again";
+      EXPECT_LT(seen[k], 6);
+    }
+    Step(47, kDt);
+    EXPECT_EQ(completions, 0);
+    Step(1, kDt);
+    EXPECT_EQ(completions, 4) << "one and a half durations after the jump";
+    for (float v : seen) EXPECT_FLOAT_EQ(v, 6);
+  }
+}
+
 TEST_F(TweenHandles, AddRatioMovesOnlyInsideTheTween) {
   TweenDescr d = TweenExt::Tween(*go, 0.0f, 1.0f).setDuration(2);
   float seen = -1;

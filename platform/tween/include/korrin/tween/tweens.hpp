@@ -145,7 +145,9 @@ class TweenDescr {
   // the leg on the next update).
   TweenDescr setDuration(float duration) const;
   float duration() const;
-  // Time into the current leg. Set it and call updateNow() to jump.
+  // Time into the current leg. Set it and call updateNow() to jump. Past the leg's end the end value
+  // shows and the leg ends on the next update; a negative time holds the leg at its start until it
+  // has passed (the tween then runs that much longer).
   TweenDescr setElapsed(float elapsed) const;
   float elapsed() const;
 
