@@ -1,5 +1,7 @@
 #include "game/levels/LevelLoader.hpp"
 
+#include <algorithm>
+
 #include "korrin/core/kvstore.hpp"
 #include "korrin/core/log.hpp"
 #include "korrin/core/scene.hpp"
@@ -18,7 +20,9 @@ void LevelLoader::LoadNewLevel() {
     ReloadLevel();
     return;
   }
-  SetLevel(level() + 1);
+  // A value below the first level stands for level 1 (see LoadNextLevel), so the advance leads on
+  // from there.
+  SetLevel(std::max(level(), 1) + 1);
   loader->LoadLevelOnStart();
 }
 
@@ -51,10 +55,12 @@ void LevelLoader::LoadNextLevel() {
   int next = level();
   // Scene 0 is the launcher, not a level: a stored value below 1 can only come from a damaged or
   // hand-edited store, and opening the launcher again would leave the player on an empty scene.
+  // The repair is written back, so the next advance goes to level 2.
   if (next < 1) {
-    korrin::log::Warning("LevelLoader: stored \"%s\" is %d, below the first level; opening level 1", kProgressKey,
-                         next);
+    korrin::log::Warning("LevelLoader: stored \"%s\" is %d, below the first level; opening level 1 and storing 1",
+                         kProgressKey, next);
     next = 1;
+    SetLevel(next);
   }
   korrin::Scenes::Load(next);
 }

@@ -158,15 +158,28 @@ TEST_F(LevelLoaderTest, LoadNewLevelWithoutALoaderOnlyReopens) {
   EXPECT_EQ(Stored(LevelLoader::kProgressKey), 2);
 }
 
-TEST_F(LevelLoaderTest, ProgressBelowTheFirstLevelOpensLevelOne) {
-  store.store().SetInt(LevelLoader::kProgressKey, 0);
+// A damaged value below 1 opens level 1 and is stored as 1, so each advance then moves on a level.
+class DamagedProgress : public LevelLoaderTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DamagedProgress, OpensLevelOneAndAdvancesFromThere) {
+  store.store().SetInt(LevelLoader::kProgressKey, GetParam());
   korrin::LogCapture capture;
   UseScenes(3);
   Launch();
   EXPECT_EQ(Scenes::activeIndex(), 1) << "scene 0 is the launcher, never a level";
   EXPECT_EQ(builds[0], 1);
   EXPECT_EQ(capture.Count(korrin::LogLevel::Warning, "LevelProgress"), 1);
+  EXPECT_EQ(Stored(LevelLoader::kProgressKey), 1) << "the repair is written back";
+  for (int want : {2, 3}) {
+    LevelLoader::LoadNewLevel();  // the player presses Next
+    Step();
+    EXPECT_EQ(Scenes::activeIndex(), want);
+    EXPECT_EQ(Stored(LevelLoader::kProgressKey), want);
+  }
+  EXPECT_EQ(capture.Count(korrin::LogLevel::Warning, "LevelProgress"), 1) << "repaired once";
 }
+
+INSTANTIATE_TEST_SUITE_P(BelowOne, DamagedProgress, ::testing::Values(0, -3));
 
 TEST_F(LevelLoaderTest, SecondLauncherRemovesItself) {
   UseScenes(2);
