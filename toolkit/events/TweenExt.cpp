@@ -1,5 +1,11 @@
 #include "events/TweenExt.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
 #include "events/SequenceTween.hpp"
 #include "events/TweenManualTime.hpp"
 
@@ -13,6 +19,37 @@ using korrin::Vec2;
 using korrin::Vec3;
 
 // --- events ---
+
+namespace {
+// Readable names for the payload types events carry; others by their demangled name.
+std::string PayloadTypeName(const std::type_info& t) {
+  if (t == typeid(void)) return "nothing";
+  if (t == typeid(float)) return "float";
+  if (t == typeid(int)) return "int";
+  if (t == typeid(double)) return "double";
+  if (t == typeid(bool)) return "bool";
+  if (t == typeid(std::string)) return "std::string";
+  if (t == typeid(const char*)) return "const char*";
+  int status = 0;
+  char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : t.name();
+  std::free(name);
+  return out;
+}
+}  // namespace
+
+std::string EventRecord::EventName(int id) {
+  static constexpr const char* kNames[] = {"CountDownStart", "CountDownEnd", "LevelStart",        "LevelFail",
+                                           "LevelComplete",  "LevelReset",   "AllBulletReturned", "TurnStart",
+                                           "TurnEnd",        "PlayerHurt"};
+  if (id >= 0 && id < static_cast<int>(std::size(kNames))) return kNames[id];
+  return "event " + std::to_string(id);
+}
+
+void EventRecord::ThrowMismatch(int id, const std::any& held, const std::type_info& wanted) {
+  throw EventPayloadError(EventName(id) + " carries " + PayloadTypeName(held.type()) + " where the listener reads " +
+                          PayloadTypeName(wanted));
+}
 
 void TweenExt::Dispatch(const korrin::Component&, GameEvent eventEnum) {
   Tweens::dispatchEvent(static_cast<int>(eventEnum));

@@ -44,7 +44,8 @@ class TweenExt {
   // Game events and delayed calls
 
   // Registers `callback` for `eventEnum`, owned by `go`'s scene object. The callback takes an
-  // EventRecord or nothing. More than 30 live listeners of one id are refused and logged.
+  // EventRecord (read its payload with Read<T>()) or nothing. More than 30 live listeners of one id
+  // are refused and logged.
   template <class F>
   static void Add(korrin::Component& go, GameEvent eventEnum, F&& callback) {
     using D = std::decay_t<F>;

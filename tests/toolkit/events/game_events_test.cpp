@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "events/TweenExt.hpp"
@@ -44,9 +45,88 @@ TEST_F(GameEvents, PayloadReachesTheListener) {
   std::vector<std::string> log;
   auto* c = SceneObject::Create("c")->AddComponent<Listener>(&log);
   TweenExt::Add(*c, GameEvent::CountDownEnd,
-                [&](const EventRecord& r) { log.push_back(std::any_cast<std::string>(r.data)); });
+                [&](const EventRecord& r) { log.push_back(r.Read<std::string>()); });
   TweenExt::Dispatch(*c, GameEvent::CountDownEnd, std::string("timer-1"));
   EXPECT_EQ(log, (std::vector<std::string>{"timer-1"}));
+}
+
+// The record is a plain value: kept after the dispatch, its payload is still there.
+TEST_F(GameEvents, RecordsOutliveTheirDispatch) {
+  static_assert(std::is_copy_constructible_v<EventRecord> && std::is_copy_assignable_v<EventRecord>);
+  std::vector<std::string> log;
+  auto* c = SceneObject::Create("c")->AddComponent<Listener>(&log);
+  std::vector<EventRecord> kept;
+  TweenExt::Add(*c, GameEvent::PlayerHurt, [&](const EventRecord& r) { kept.push_back(r); });
+  TweenExt::Add(*c, GameEvent::CountDownEnd, [&](const EventRecord& r) { kept.push_back(r); });
+  TweenExt::Dispatch(*c, GameEvent::PlayerHurt, 2.5f);
+  TweenExt::Dispatch(*c, GameEvent::CountDownEnd, std::string("a count-down label's uid, longer than a small string"));
+  TweenExt::Dispatch(*c, GameEvent::PlayerHurt);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].id, 9);
+  EXPECT_EQ(kept[0].Read<float>(), 2.5f);
+  EXPECT_EQ(kept[1].Read<std::string>(), "a count-down label's uid, longer than a small string");
+  EXPECT_FALSE(kept[2].data.has_value());
+  kept[0] = kept[1];
+  EXPECT_EQ(kept[0].id, 1);
+}
+
+// Payloads are read through one checked reader: an int where a float is expected is fine; any other
+// type stops the listener, and the guard logs the event and both types. Other listeners still run.
+TEST_F(GameEvents, PayloadOfAnotherTypeStopsTheListenerAndIsLogged) {
+  struct Case {
+    const char* name;
+    GameEvent event;
+    std::any payload;
+    bool readsFloat;  // else a string
+    float want;       // the float read, when it is read
+    const char* logged;  // empty: no error
+  };
+  const Case cases[] = {
+      {"int for a float", GameEvent::PlayerHurt, 3, true, 3, ""},
+      {"float", GameEvent::PlayerHurt, 1.5f, true, 1.5f, ""},
+      {"double for a float", GameEvent::PlayerHurt, 1.5, true, 0,
+       "PlayerHurt carries double where the listener reads float"},
+      {"string for a float", GameEvent::PlayerHurt, std::string("3"), true, 0,
+       "PlayerHurt carries std::string where the listener reads float"},
+      {"none for a string", GameEvent::CountDownEnd, std::any(), false, 0,
+       "CountDownEnd carries nothing where the listener reads std::string"},
+      {"a literal for a string", GameEvent::CountDownEnd, "uid", false, 0,
+       "CountDownEnd carries const char* where the listener reads std::string"},
+      {"beyond the game's ids", static_cast<GameEvent>(12), 7u, true, 0,
+       "event 12 carries unsigned int where the listener reads float"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    korrin::LogCapture capture;
+    std::vector<std::string> log;
+    auto* bar = SceneObject::Create("bar")->AddComponent<Listener>(&log);
+    auto* other = SceneObject::Create("other")->AddComponent<Listener>(&log);
+    float read = -1;
+    std::string text = "unread";
+    bool afterRead = false;
+    TweenExt::Add(*bar, c.event, [&](const EventRecord& r) {
+      if (c.readsFloat) read = r.Read<float>();
+      else text = r.Read<std::string>();
+      afterRead = true;
+    });
+    int others = 0;
+    TweenExt::Add(*other, c.event, [&] { ++others; });
+    TweenExt::Dispatch(*other, c.event, c.payload);
+    EXPECT_EQ(others, 1);
+    if (*c.logged == '\0') {
+      EXPECT_TRUE(afterRead);
+      EXPECT_EQ(read, c.want);
+      EXPECT_EQ(capture.Count(korrin::LogLevel::Error, "EventListener"), 0);
+    } else {
+      EXPECT_FALSE(afterRead) << "the call stopped at the read";
+      EXPECT_EQ(read, -1);
+      EXPECT_EQ(text, "unread");
+      EXPECT_EQ(capture.Count(korrin::LogLevel::Error, c.logged), 1);
+      EXPECT_EQ(capture.Count(korrin::LogLevel::Error, "EventListener on 'bar'"), 1);
+    }
+    korrin::DestroyNow(&bar->sceneObject());
+    korrin::DestroyNow(&other->sceneObject());
+  }
 }
 
 // The health bar lowers the health by the payload and fails the level at 0 inside the hurt
@@ -58,7 +138,7 @@ TEST_F(GameEvents, NestedDispatchIsDeliveredInsideTheOuterOne) {
   auto* player = SceneObject::Create("player")->AddComponent<Listener>(&log);
   auto* ui = SceneObject::Create("ui")->AddComponent<Listener>(&log);
   TweenExt::Add(*bar, GameEvent::PlayerHurt, [&](const EventRecord& r) {
-    health -= std::any_cast<float>(r.data);
+    health -= r.Read<float>();
     log.push_back("bar hurt");
     if (health <= 0) TweenExt::Dispatch(*bar, GameEvent::LevelFail);
     log.push_back("bar done");
