@@ -85,4 +85,44 @@ TEST_F(StopMotion, StepsOfATenthOnceATenth) {
   }
 }
 
+// After a long frame, or frames not run while the app was suspended, the clock takes one step for
+// the gap and goes on at the next grid point: never steps in successive frames, never a burst of
+// catch-up steps.
+TEST_F(StopMotion, NoCatchUpBurstAfterAGap) {
+  struct Case {
+    float scale;
+    double gap;  // real time of the one long frame
+  };
+  for (Case c : {Case{1, 0.35}, Case{1, 5}, Case{0, 0.35}, Case{0, 5}}) {
+    SCOPED_TRACE(testing::Message() << "time scale " << c.scale << ", gap " << c.gap);
+    korrin::Time::SetTimeScale(c.scale);
+    SceneObject* go = SceneObject::Create("flipbook");
+    float value = 0;
+    korrin::TweenDescr d = TweenExt::UseStopMotion(TweenExt::Tween(*go, 0.0f, 100.0f).setDuration(100));
+    d.setOnUpdate([&](float v) { value = v; });
+    Step(12);  // past the first steps: on the grid's cadence
+
+    std::vector<int> stepFrames;  // frames, counted from the long one, whose update took a step
+    float last = value;
+    for (int frame = 0; frame <= 60; ++frame) {
+      Step(1, frame == 0 ? c.gap : kFrame);
+      if (value != last) {
+        EXPECT_NEAR(value - last, 0.1f, 1e-4f) << "one step at a time, at frame " << frame;
+        stepFrames.push_back(frame);
+        last = value;
+      }
+    }
+    ASSERT_GE(stepFrames.size(), 12u);
+    EXPECT_LE(stepFrames.front(), 1) << "the gap's step comes at once";
+    for (size_t i = 1; i < stepFrames.size(); ++i)
+      EXPECT_GE(stepFrames[i] - stepFrames[i - 1], 2) << "no catch-up burst after frame " << stepFrames[i - 1];
+    EXPECT_LE(stepFrames.size(), 13u) << "1.2 s after the gap: one step a tenth, plus the gap's own";
+    // Back on the grid: (a step already due when the long frame came,) the gap's step, the next
+    // grid point, then every fifth frame.
+    for (size_t i = 3; i < stepFrames.size(); ++i) EXPECT_EQ(stepFrames[i] - stepFrames[i - 1], 5);
+    korrin::Destroy(go);
+    Step();
+  }
+}
+
 }  // namespace
