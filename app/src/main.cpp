@@ -33,7 +33,9 @@ const Demo kDemos[] = {
     {"core", false, RunCore},
 #ifdef HAVE_KORRIN_PLATFORM_RENDER
     {"render", true, RunRender},
+#ifdef HAVE_KORRIN_PKG_DEMO
     {"packages", true, RunRender},
+#endif
 #endif
 };
 
