@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "korrin/core/scene_object.hpp"
+#include "korrin/ui/canvas.hpp"
 #include "korrin/ui/rect_transform.hpp"
 #include "korrin/ui/world_space.hpp"
 
@@ -103,6 +105,12 @@ const TextLayout& Label::layout() {
   } else if (RectTransform* rt = rectTransform()) {
     const Mat4& m = rt->localToWorldMatrix();
     ppu = std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5]);
+    // Not drawn yet in world space, where the matrix gives world units: measure in canvas units.
+    for (Transform* t = &transform(); t; t = t->parent())
+      if (Canvas* c = t->sceneObject().GetComponent<Canvas>(); c && c->enabled()) {
+        if (c->isWorldSpace()) ppu = 1.0f;
+        break;
+      }
   }
   return LayoutFor(ppu);
 }

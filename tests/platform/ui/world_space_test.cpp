@@ -383,6 +383,9 @@ TEST_F(WorldSpace, ScreenCanvasUnderASceneObjectIgnoresItsTransform) {
 
 TEST_F(WorldSpace, WorldLabelLayoutKeepsTheSizeItIsDrawnAt) {
   Label* label = MakeBlock({0, 0.5f, 1.5f}, "10");
+  // Before it is drawn, measured in canvas units (a pixel each), not at the 1 px that the 0.01
+  // world units per canvas unit would give.
+  EXPECT_EQ(label->layout().pixelSize(), 70);
   Step();
   Submitted(label);
   const TextLayout& l = label->layout();

@@ -1,0 +1,148 @@
+// Block numbers on llvmpipe, offscreen at 1080 x 1920: 70 hopping blocks whose numbers lie on their
+// top faces as world-space labels, side by side with the peer they replace, screen-space labels
+// moved every frame to the projected centre of each top face (drawn over everything, never
+// hidden, never turned with the face). Reports frame and submit time, the world run's ratio to
+// the peer, draw calls and heap allocations per steady-state frame (the goal: none).
+//
+// llvmpipe runs on LP_NUM_THREADS threads; unless set, this benchmark uses 2.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "korrin/core/engine.hpp"
+#include "korrin/core/screen.hpp"
+#include "korrin/render/render.hpp"
+#include "korrin/ui/ui.hpp"
+#include "korrin_test/alloc_counter.hpp"
+
+using namespace korrin;
+
+namespace {
+
+constexpr int kBlocks = 70;
+
+class Hop : public Component {
+ public:
+  Vec3 home;
+  float phase = 0;
+  Label* label = nullptr;  // screen-space peer: placed over the face every frame
+  Camera* cam = nullptr;
+  void OnUpdate() override {
+    const float t = static_cast<float>(Time::time()) * 3.0f + phase;
+    transform().SetPosition(home + Vec3{0, 0.2f * (1.0f + std::sin(t)), 0});
+    if (!label) return;
+    const Vec3 s = cam->WorldToScreenPoint(transform().TransformPoint({0, 0.5f, 0}));
+    label->transform().SetPosition({s.x, s.y, 0});
+  }
+};
+
+struct Scene {
+  Engine engine;
+  RenderSystem* rs = nullptr;
+
+  Scene(bool world) {
+    Screen::SetSize(1080, 1920);
+    WindowSettings s;
+    s.width = 1080;
+    s.height = 1920;
+    s.headless = true;
+    s.highDpi = false;
+    s.installInput = false;
+    rs = &RenderSystem::Open(engine, s);
+    SceneObject* camObj = SceneObject::Create("Camera");
+    camObj->SetTag("MainCamera");
+    camObj->transform().SetPosition({0, 15.5f, -5.5f});
+    camObj->transform().LookAt({0, 0, 5.2f});
+    Camera* cam = camObj->AddComponent<Camera>();
+    cam->fieldOfView = 52.0f;
+    SceneObject::Create("Sun")->AddComponent<Light>()->transform().SetEulerAngles({60, -25, 0});
+    Material* body = engine.CreateAsset<Material>(&Shader::Lit());
+    Canvas* screen = world ? nullptr : Canvas::Create("Numbers");
+    for (int i = 0; i < kBlocks; ++i) {
+      SceneObject* block = SceneObject::Create("Block");
+      block->transform().SetLocalScale({0.85f, 0.85f, 0.85f});
+      block->AddComponent<MeshRenderer>(PrimitiveType::Cube, body);
+      auto* hop = block->AddComponent<Hop>();
+      hop->home = {static_cast<float>(i % 7) - 3.0f, 0.45f, 4.0f + static_cast<float>(i / 7) * 1.0f};
+      hop->phase = static_cast<float>(i) * 0.7f;
+      Label* label = nullptr;
+      if (world) {
+        Canvas* face = Canvas::CreateWorldSpace("Health", &block->transform(), {100, 100}, 0.01f);
+        face->transform().SetLocalPosition({0, 0.5f, 0});
+        face->transform().SetLocalEulerAngles({90, 0, 0});
+        label = face->sceneObject().AddComponent<RichLabel>();
+      } else {
+        SceneObject* o = CreateUiObject("Health", &screen->transform());
+        RectTransform::Of(*o)->SetSizeDelta({200, 100});
+        label = o->AddComponent<RichLabel>();
+        hop->label = label;
+        hop->cam = cam;
+      }
+      label->fontSize = world ? 64.0f : 44.0f;
+      label->bold = true;
+      label->SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
+      label->SetInteger(i % 9 + 1);
+    }
+  }
+};
+
+double gScreenMs = 0;
+
+void RunFrames(benchmark::State& state, bool world) {
+  std::unique_ptr<Scene> scene;
+  try {
+    scene = std::make_unique<Scene>(world);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  Engine& engine = scene->engine;
+  for (int i = 0; i < 60; ++i) engine.Step(1.0 / 60.0);  // warm: uploads, atlases
+  scene->rs->Finish();
+  const korrin_test::AllocationCounts before = korrin_test::Allocations();
+  double totalMs = 0.0, submitMs = 0.0;
+  long frames = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.Step(1.0 / 60.0);
+    const auto t1 = std::chrono::steady_clock::now();
+    scene->rs->Finish();
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    ++frames;
+  }
+  const korrin_test::AllocationCounts allocs = korrin_test::Allocations() - before;
+  const FrameStats& st = scene->rs->stats();
+  const double frameMs = totalMs / static_cast<double>(frames);
+  state.counters["frame_ms"] = frameMs;
+  state.counters["submit_ms"] = submitMs / static_cast<double>(frames);
+  state.counters["scene_calls"] = st.sceneDrawCalls;
+  state.counters["overlay_calls"] = st.overlayDrawCalls;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs.notDriver()) / static_cast<double>(frames);
+  if (world && gScreenMs > 0) state.counters["world_vs_screen"] = frameMs / gScreenMs;
+  if (!world) gScreenMs = frameMs;
+  Screen::Reset();
+}
+
+// The peer first, so the world run can report its ratio to it.
+void BM_ScreenLabelsOverBlocks(benchmark::State& state) { RunFrames(state, false); }
+void BM_WorldLabelsOnBlocks(benchmark::State& state) { RunFrames(state, true); }
+
+BENCHMARK(BM_ScreenLabelsOverBlocks)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldLabelsOnBlocks)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
