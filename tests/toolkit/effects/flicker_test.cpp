@@ -308,7 +308,7 @@ TEST_F(FlickerLifetime, RemovingTheComponentMidBlinkStopsItsTimers) {
   Step(30);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(korrin::Tweens::isTweening(*go));
-  EXPECT_TRUE(korrin::Ref<korrin::SceneObject>(go).alive());
+  EXPECT_FALSE(go->markedForDestroy());
 }
 
 }  // namespace

@@ -74,13 +74,13 @@ TEST_F(ScreenShakeTest, NewestInstanceWinsAndNoInstanceDoesNothing) {
   ScreenShake::LightShake();  // no instance: nothing happens
   EXPECT_EQ(Peak(), 0.0f);
 
-  ScreenShake* first = MakeShake("first");
+  korrin::Ref<ScreenShake> first = MakeShake("first");
   ScreenShake* second = MakeShake("second");
   EXPECT_EQ(ScreenShake::instance.get(), second);
   EXPECT_TRUE(first->markedForDestroy());
   EXPECT_FALSE(first->sceneObject().markedForDestroy()) << "only the component goes";
   Step();
-  EXPECT_FALSE(korrin::Ref<ScreenShake>(first).alive());
+  EXPECT_FALSE(first.alive());
 
   second->sourceMedium = {};
   korrin::LogCapture logs;

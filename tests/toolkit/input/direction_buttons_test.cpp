@@ -94,13 +94,13 @@ TEST_F(DirectionTest, JoystickFromTheFieldAndAGoneJoystickFallsBack) {
 
 TEST_F(DirectionTest, NewerInstanceDestroysTheOlderAndKeepsItsJoystickFlag) {
   korrin::Joystick* stick = MakeStick();
-  Direction* older = SceneObject::Create("old")->AddComponent<Direction>();
+  korrin::Ref<Direction> older = SceneObject::Create("old")->AddComponent<Direction>();
   Step();
   Direction* newer = stick->sceneObject().AddComponent<Direction>();
   EXPECT_EQ(Direction::instance.get(), newer);
   EXPECT_TRUE(older->markedForDestroy());
   Step();  // the older one is disabled and freed at the end of this frame
-  EXPECT_FALSE(korrin::Ref<Direction>(older).alive());
+  EXPECT_FALSE(older.alive());
   EXPECT_TRUE(Direction::hasVirtualJoystick) << "the replaced instance's OnDisable must not clear the live flag";
   Deflect({75, 0});
   EXPECT_NEAR(Direction::x(), 0.5f, 1e-4f);

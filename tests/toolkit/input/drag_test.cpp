@@ -169,12 +169,12 @@ TEST_F(DragTest, RangeMappingIsClampedAndNeverMirrored) {
 }
 
 TEST_F(DragTest, NewestInstanceWinsWithoutDestroyingTheOlder) {
-  Drag* first = SceneDrag();
-  EXPECT_EQ(Drag::instance(), first);
+  korrin::Ref<Drag> first = SceneDrag();
+  EXPECT_EQ(Drag::instance(), first.get());
   Drag* second = SceneDrag();
   EXPECT_EQ(Drag::instance(), second);
   Step();
-  EXPECT_TRUE(korrin::Ref<Drag>(first).alive());
+  EXPECT_TRUE(first.alive());
   EXPECT_FALSE(first->markedForDestroy());
 
   Drag::SetMoveFactor(3);
@@ -189,16 +189,16 @@ TEST_F(DragTest, NewestInstanceWinsWithoutDestroyingTheOlder) {
 }
 
 TEST_F(DragTest, OnDemandInstanceBelongsToTheSceneAndStartsAtTheMiddle) {
-  Drag* made = Drag::instance();
+  korrin::Ref<Drag> made = Drag::instance();
   EXPECT_EQ(made->sceneObject().name(), "~Drag");
   EXPECT_EQ(made->transform().position(), korrin::Vec3::zero());
   EXPECT_FALSE(made->sceneObject().survivesSceneLoads());
-  EXPECT_EQ(Drag::instance(), made);
+  EXPECT_EQ(Drag::instance(), made.get());
   made->slideRatio = {0.9f, 0.9f};
 
   korrin::Scenes::Load(1);
   Step();
-  EXPECT_FALSE(korrin::Ref<Drag>(made).alive()) << "a scene load removes it";
+  EXPECT_FALSE(made.alive()) << "a scene load removes it";
   EXPECT_EQ(Drag::x(), 0.5f);
   EXPECT_EQ(Drag::instance()->sceneObject().name(), "~Drag");
 

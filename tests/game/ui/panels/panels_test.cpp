@@ -85,20 +85,20 @@ class PanelsTest : public korrin_test::EngineTest {
 TEST_F(PanelsTest, EachShowSetsEveryPanelAndBackdrop) {
   struct Case {
     const char* name;
-    void (UIManager::*show)();
+    void (*show)(UIManager&);
     Panels expected;
   };
   const Case cases[] = {
-      {"start", &UIManager::ShowStartPanel, {false, false, true, false, false, false}},
-      {"in game", &UIManager::ShowInGamePanel, {false, false, false, true, false, false}},
-      {"win", &UIManager::ShowWinPanel, {false, true, false, false, false, true}},
-      {"fail", &UIManager::ShowFailPanel, {true, false, false, false, true, false}},
+      {"start", [](UIManager& m) { m.ShowStartPanel(); }, {false, false, true, false, false, false}},
+      {"in game", [](UIManager& m) { m.ShowInGamePanel(); }, {false, false, false, true, false, false}},
+      {"win", [](UIManager& m) { m.ShowWinPanel(); }, {false, true, false, false, false, true}},
+      {"fail", [](UIManager& m) { m.ShowFailPanel(); }, {true, false, false, false, true, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (bool from : {false, true}) {
       SetAll(from);
-      (manager->*c.show)();
+      c.show(*manager);
       EXPECT_EQ(Active(), c.expected) << "from all " << (from ? "on" : "off");
     }
   }
@@ -146,14 +146,14 @@ TEST_F(PanelsTest, FirstActiveClearsTheCountersAndShowsTheStartPanel) {
 }
 
 TEST_F(PanelsTest, NewerManagerDestroysTheOlderComponentOnly) {
-  UIManager* older = manager;
+  korrin::Ref<UIManager> older = manager;
   UIManager* newer = SceneObject::Create("UI 2")->AddComponentWith<UIManager>([this](UIManager& m) { Wire(m); });
   EXPECT_EQ(UIManager::instance.get(), newer);
   EXPECT_TRUE(older->markedForDestroy());
-  SceneObject* olderObject = &older->sceneObject();
+  korrin::Ref<SceneObject> olderObject = &older->sceneObject();
   Step();
-  EXPECT_FALSE(korrin::Ref<UIManager>(older).alive());
-  EXPECT_TRUE(korrin::Ref<SceneObject>(olderObject).alive());
+  EXPECT_FALSE(older.alive());
+  EXPECT_TRUE(olderObject.alive());
 }
 
 TEST_F(PanelsTest, FirstTouchLeavesTheStartPanelOnceAndStartsNothing) {
