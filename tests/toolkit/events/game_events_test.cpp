@@ -184,12 +184,34 @@ TEST_F(GameEvents, DisabledAndInactiveOwnersStillListen) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "relay on"), 2);
 }
 
-TEST_F(GameEvents, DispatchWithoutListenersDoesNothing) {
+// An event nobody listens to reaches no listener of any other id nor a dead one, and is not kept:
+// a listener registered afterwards hears only later dispatches.
+TEST_F(GameEvents, DispatchWithoutListenersReachesNobodyAndIsNotKept) {
   korrin::LogCapture capture;
-  auto* c = SceneObject::Create("c")->AddComponent<Listener>(nullptr);
-  TweenExt::Dispatch(*c, GameEvent::LevelReset);
-  TweenExt::Dispatch(*c, GameEvent::LevelReset, 1.0f);
-  EXPECT_EQ(capture.Count(korrin::LogLevel::Debug), 0);
+  std::vector<std::string> log;
+  auto* others = SceneObject::Create("others")->AddComponent<Listener>(&log);
+  for (int id = 0; id < korrin::Tweens::kEventCount; ++id)
+    if (id != static_cast<int>(GameEvent::LevelReset))
+      korrin::Tweens::addListener(others->sceneObject(), id, [&log, id] { log.push_back(std::to_string(id)); });
+  auto* gone = SceneObject::Create("gone")->AddComponent<Listener>(&log);
+  TweenExt::Add(*gone, GameEvent::LevelReset, [&] { log.push_back("dead listener"); });
+  korrin::DestroyNow(&gone->sceneObject());
+
+  TweenExt::Dispatch(*others, GameEvent::LevelReset);
+  TweenExt::Dispatch(*others, GameEvent::LevelReset, 1.0f);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(korrin::Tweens::listenerCount(static_cast<int>(GameEvent::LevelReset)), 0);
+
+  auto* late = SceneObject::Create("late")->AddComponent<Listener>(&log);
+  TweenExt::Add(*late, GameEvent::LevelReset, [&](const EventRecord& r) {
+    log.push_back(r.data.has_value() ? "late with data" : "late");
+  });
+  Step();
+  EXPECT_TRUE(log.empty()) << "nothing was kept for later";
+  TweenExt::Dispatch(*late, GameEvent::LevelReset);
+  EXPECT_EQ(log, (std::vector<std::string>{"late"}));
+  EXPECT_EQ(capture.Count(korrin::LogLevel::Error), 0);
+  EXPECT_EQ(capture.Count(korrin::LogLevel::Warning), 0);
 }
 
 // A level scene whose listener starts the one-second wait before TurnEnd on TurnStart.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "events/TweenExt.hpp"
@@ -169,26 +172,63 @@ TEST_F(TransformTweens, PathsEndOnTheirLastPoint) {
   ExpectVec(tf->localPosition(), {0, 5, 0});
 }
 
-TEST_F(TransformTweens, FollowKeepsFollowing) {
-  SceneObject* target = SceneObject::Create("target");
-  target->transform().SetPosition({5, 0, 0});
-  TweenDescr f = TweenExt::FollowDamp(*tf, target->transform(), korrin::FollowProperty::Position);
-  EXPECT_GT(f.duration(), 1e30f);
-  RunFor(3);
-  ExpectVec(tf->position(), {5, 0, 0}, 1e-2f);
-  target->transform().SetPosition({-5, 0, 0});
-  RunFor(3);
-  ExpectVec(tf->position(), {-5, 0, 0}, 1e-2f);
-  EXPECT_TRUE(f.alive());
-  f.cancel();
-
-  TweenDescr lin = TweenExt::FollowLinear(*tf, target->transform(), korrin::FollowProperty::PositionY, 1);
-  target->transform().SetPosition({-5, 1, 0});
-  RunFor(0.5);
-  EXPECT_NEAR(tf->position().y, 0.5f, 0.05f) << "one unit a second";
-  lin.cancel();
-  EXPECT_TRUE(TweenExt::FollowSpring(*tf, target->transform(), korrin::FollowProperty::Scale, 0.3f).alive());
-  EXPECT_TRUE(TweenExt::FollowBounceOut(*tf, target->transform(), korrin::FollowProperty::LocalX, 0.3f).alive());
+// Each follow member on its own property: it converges on the target, tracks it while it moves,
+// and settles on it again once it stops; it runs until cancelled.
+TEST_F(TransformTweens, FollowsConvergeAndTrackAMovingTarget) {
+  using korrin::FollowProperty;
+  using korrin::Transform;
+  struct Row {
+    const char* name;
+    std::function<TweenDescr(Transform& follower, Transform& target)> start;
+    std::function<float(const Transform&)> read;
+    std::function<void(Transform&, float)> write;
+    float lag;  // how far behind a target moving at one unit a second it may stay
+  };
+  const Row rows[] = {
+      {"damp, position", [](Transform& f, Transform& t) { return TweenExt::FollowDamp(f, t, FollowProperty::Position); },
+       [](const Transform& t) { return t.position().x; }, [](Transform& t, float v) { t.SetPosition({v, 0, 0}); },
+       0.25f},
+      {"linear, world y",
+       [](Transform& f, Transform& t) { return TweenExt::FollowLinear(f, t, FollowProperty::PositionY, 4); },
+       [](const Transform& t) { return t.position().y; }, [](Transform& t, float v) { t.SetPosition({0, v, 0}); },
+       0.01f},
+      {"spring, scale",
+       [](Transform& f, Transform& t) { return TweenExt::FollowSpring(f, t, FollowProperty::Scale, 0.3f); },
+       [](const Transform& t) { return t.localScale().x; },
+       [](Transform& t, float v) { t.SetLocalScale({v, v, v}); }, 0.2f},
+      {"bounce out, local x",
+       [](Transform& f, Transform& t) { return TweenExt::FollowBounceOut(f, t, FollowProperty::LocalX, 0.3f); },
+       [](const Transform& t) { return t.localPosition().x; },
+       [](Transform& t, float v) { t.SetLocalPosition({v, 0, 0}); }, 0.2f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SceneObject* follower = SceneObject::Create("follower");
+    SceneObject* target = SceneObject::Create("target");
+    row.write(target->transform(), 5);
+    const float from = row.read(follower->transform());
+    TweenDescr f = row.start(follower->transform(), target->transform());
+    EXPECT_GT(f.duration(), 1e30f);
+    RunFor(3);
+    EXPECT_NEAR(row.read(follower->transform()), 5, 0.02f) << "from " << from;
+    // The target moves on at one unit a second for two seconds.
+    float worst = 0;
+    for (int frame = 1; frame <= 100; ++frame) {
+      row.write(target->transform(), 5 + frame * 0.02f);
+      Step();
+      if (frame > 50) worst = std::max(worst, std::fabs(row.read(follower->transform()) - (5 + frame * 0.02f)));
+    }
+    EXPECT_LT(worst, row.lag) << "kept up with the moving target";
+    RunFor(3);
+    EXPECT_NEAR(row.read(follower->transform()), 7, 0.02f) << "settled where the target stopped";
+    EXPECT_TRUE(f.alive());
+    f.cancel();
+    row.write(target->transform(), 0);
+    RunFor(0.5);
+    EXPECT_NEAR(row.read(follower->transform()), 7, 1e-5f) << "cancelled: it follows no more";
+    korrin::Destroy(follower);
+    korrin::Destroy(target);
+  }
 }
 
 }  // namespace

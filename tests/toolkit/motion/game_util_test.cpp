@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
+#include "korrin/core/random.hpp"
 #include "korrin/core/scene.hpp"
 #include "korrin/core/time.hpp"
 #include "korrin_test/engine_fixture.hpp"
@@ -303,15 +306,49 @@ TEST_F(GameUtilTest, SmoothDampWithoutElapsedTimeChangesNothing) {
   EXPECT_EQ(deriv.w, 0.4f);
 }
 
-TEST_F(GameUtilTest, RandomRotationAboutAPointKeepsTheDistance) {
-  SceneObject* go = SceneObject::Create("go");
-  go->transform().SetPosition({3, 0, 0});
-  for (int i = 0; i < 20; ++i) {
-    GameUtil::RandomRotation(go->transform(), {1, 0, 0});
-    EXPECT_NEAR((go->transform().position() - Vec3{1, 0, 0}).Magnitude(), 2, 1e-4f);
+// About a point: a turn by a whole number of degrees about a random axis through the point, which
+// carries the position along; the angles differ from call to call (seeded source). Without a
+// point: a uniformly random rotation, whose angle from the identity averages pi / 2 + 2 / pi.
+TEST_F(GameUtilTest, RandomRotationTurnsByWholeDegrees) {
+  korrin::Random::Seed(2024);
+  korrin::Transform& tf = SceneObject::Create("go")->transform();
+  tf.SetPosition({3, 0, 0});
+  const Vec3 center{1, 0, 0};
+  std::set<long> angles;
+  for (int i = 0; i < 60; ++i) {
+    const Quat before = tf.rotation();
+    const Vec3 offset = tf.position() - center;
+    GameUtil::RandomRotation(tf, center);
+    const Quat turn = tf.rotation() * before.Inverse();
+    // The turn's angle, the short way (0..180): whole when the angle drawn was whole.
+    const float sine = Vec3{turn.x, turn.y, turn.z}.Magnitude();
+    const float degrees = 2 * std::atan2(sine, std::fabs(turn.w)) * korrin::mathf::kRad2Deg;
+    EXPECT_NEAR(degrees, std::round(degrees), 0.01f) << "call " << i;
+    angles.insert(std::lround(degrees));
+    const Vec3 moved = tf.position() - center;
+    const Vec3 expected = turn * offset;
+    EXPECT_NEAR(moved.x, expected.x, 1e-3f);
+    EXPECT_NEAR(moved.y, expected.y, 1e-3f);
+    EXPECT_NEAR(moved.z, expected.z, 1e-3f);
   }
-  GameUtil::RandomRotation(go->transform());
-  EXPECT_NEAR(Quat::Dot(go->transform().rotation(), go->transform().rotation()), 1, 1e-5f);
+  EXPECT_GT(angles.size(), 40u) << "the angle is drawn anew each call";
+
+  // Each component of a uniformly turned vector is uniform on -1..1: mean 0, mean square 1/3.
+  double angleSum = 0;
+  Vec3 forwardSum, squares;
+  constexpr int kDraws = 2000;
+  for (int i = 0; i < kDraws; ++i) {
+    GameUtil::RandomRotation(tf);
+    const Quat q = tf.rotation();
+    EXPECT_NEAR(Quat::Dot(q, q), 1, 1e-5f);
+    angleSum += 2 * std::acos(std::min(1.0f, std::fabs(q.w)));
+    const Vec3 f = q * Vec3::forward();
+    forwardSum = forwardSum + f;
+    squares = squares + Vec3{f.x * f.x, f.y * f.y, f.z * f.z};
+  }
+  EXPECT_NEAR(angleSum / kDraws, 3.14159265 / 2 + 2 / 3.14159265, 0.05);
+  EXPECT_LT((forwardSum / static_cast<float>(kDraws)).Magnitude(), 0.06f) << "every direction alike";
+  for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(squares[axis] / kDraws, 1.0f / 3, 0.025f) << "axis " << axis;
 }
 
 TEST_F(GameUtilTest, PhysicsStepFollowsTheTimeScale) {
