@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "addons/TweenExtDeformer.hpp"
+#include "addons/TweenExtProceduralImage.hpp"
 #include "addons/TweenExtShape.hpp"
 #include "events/TweenExtRendering.hpp"
 #include "events/TweenExtSystem.hpp"
@@ -147,6 +148,61 @@ TEST_F(AddonAllocations, ShapeMembers) {
   starts.push_back([disc] { TweenExtShape::TweenAlpha(*disc, 0.5f); });
   starts.push_back([disc] { TweenExtShape::TweenAlpha(*disc, Vec2{1, 0}); });
   ExpectWarmStartsAllocateNothing(starts);
+}
+
+TEST_F(AddonAllocations, ProceduralImageMembers) {
+  using Ext = TweenExtProceduralImage;
+  using korrin::DrawShape;
+  korrin::Canvas* canvas = korrin::Canvas::Create("Canvas");
+  auto make = [canvas](auto* kind, DrawShape shape) {
+    using I = std::remove_pointer_t<decltype(kind)>;
+    I* img = korrin::CreateUiObject("Image", &canvas->transform())->AddComponent<I>();
+    img->SetDrawShape(shape);
+    return img;
+  };
+  std::vector<std::function<void()>> starts;
+  for (DrawShape shape : {DrawShape::Triangle, DrawShape::Rectangle, DrawShape::Pentagon, DrawShape::Hexagon,
+                          DrawShape::NStarPolygon}) {
+    korrin::ProceduralImage* b = make(static_cast<korrin::ProceduralImage*>(nullptr), shape);
+    korrin::ProceduralImageFull* f = make(static_cast<korrin::ProceduralImageFull*>(nullptr), shape);
+#define SHARED(Member, getter, Setter)                                  \
+  starts.push_back([b] { Ext::Tween##Member(*b, 1.0f); });              \
+  starts.push_back([f] { Ext::Tween##Member(*f, Vec2{0, 1}); });
+#define BASIC(Member, getter, Setter) starts.push_back([b] { Ext::Tween##Member(*b, Vec2{0, 1}); });
+#define RECORD(Member, Record, getter, Setter, field) starts.push_back([f] { Ext::Tween##Member(*f, 4.0f); });
+    TAMSOR_PROCEDURAL_SHARED_FLOATS(SHARED)
+    TAMSOR_PROCEDURAL_BASIC_FLOATS(BASIC)
+    TAMSOR_PROCEDURAL_RECORD_FLOATS(RECORD)
+#undef RECORD
+#undef BASIC
+#undef SHARED
+    starts.push_back([b] { Ext::TweenSideCount(*b, 6.0f); });
+    starts.push_back([b] { Ext::TweenCornerRadius(*b, 6.0f); });
+    starts.push_back([f] { Ext::TweenCornerRadius(*f, Vec2{0, 6}); });
+    starts.push_back([f] { Ext::TweenTipSize(*f, 6.0f); });
+    starts.push_back([f] { Ext::TweenTipRadius(*f, Vec2{0, 6}); });
+    starts.push_back([f] { Ext::TweenOffset(*f, Vec2{1, 1}); });
+    starts.push_back([b] { Ext::TweenOutline(*b, Color::red()); });
+    starts.push_back([f] { Ext::TweenColor(*f, Color::red()); });
+    starts.push_back([b] { Ext::TweenAlpha(*b, 0.5f); });
+    starts.push_back([f] { Ext::TweenAlpha(*f, Vec2{0, 1}); });
+    starts.push_back([b] { Ext::TweenFill(*b, Vec2{0, 1}); });
+    starts.push_back([f] { Ext::TweenFill(*f, 0.5f); });
+  }
+  ExpectWarmStartsAllocateNothing(starts);
+
+  // The one exception: the gradient record both halves share is one heap block.
+  korrin::ProceduralImageFull* g = make(static_cast<korrin::ProceduralImageFull*>(nullptr), DrawShape::Rectangle);
+  for (int round = 0; round < 3; ++round) {
+    const korrin_test::AllocationWindow window;
+    Ext::TweenGradient(*g, korrin::Gradient{});
+    const korrin_test::AllocationCounts made = window.counted();
+    if (round == 2) {
+      EXPECT_TRUE(korrin_test::CounterSawProbe(window));
+      EXPECT_EQ(made.total(), 1);
+    }
+    RunFor(1.1);
+  }
 }
 
 }  // namespace
