@@ -1,6 +1,7 @@
 // Uses the engine, renderer, interface, physics, toolkit and game libraries from an installed
 // prefix, headless: a tween slides a cube into the camera's view, a crate falls, an interface
-// image covers a corner, and a level list resolves its template. Exit status 1 on any mismatch.
+// image covers a corner, a half-second tone plays on the silent mixer, and a level list resolves
+// its templates. Exit status 1 on any mismatch.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -8,6 +9,9 @@
 
 #include "events/TweenExt.hpp"
 #include "game/levels/LevelListData.hpp"
+#include "korrin/audio/audio.hpp"
+#include "korrin/audio/audio_clip.hpp"
+#include "korrin/audio/synth.hpp"
 #include "korrin/core/engine.hpp"
 #include "korrin/physics/collider.hpp"
 #include "korrin/physics/rigid_body.hpp"
@@ -72,12 +76,19 @@ int main() {
   corner->SetAnchoredPosition({0, 0});
   corner->sceneObject().AddComponent<Image>()->SetColor(Color::green());
 
+  auto* tone = SceneObject::Create("Tone")->AddComponent<AudioSource>();
+  tone->clip = AudioClip::Create("tone", synth::Sine(440, 0.5f));
+  tone->Play();
+
   std::vector<uint8_t> pixels;
   int w = 0, h = 0;
   rs->ReadPixels(pixels, w, h);
   Check(Near(PixelOf(pixels, w, h, w / 2, h / 2), Color::blue()), "the cube starts out of view");
 
-  engine.RunFor(1.2, 1.0 / 50);
+  engine.RunFor(0.2, 1.0 / 50);
+  Check(tone->isPlaying(), "the tone plays");
+  engine.RunFor(1.0, 1.0 / 50);
+  Check(!tone->isPlaying(), "the tone ends after its half second");
   Check(std::fabs(cube->transform().position().x) < 1e-4f, "the tween brought the cube to x = 0");
   rs->ReadPixels(pixels, w, h);
   Check(w == 64 && h == 64, "the frame is 64 x 64");
