@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   if (!options.dataDir.empty()) korrin::KeyValueStore::SetGlobalFolder(options.dataDir);
 
   const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  bool window = options.display == korrin::app::DisplayMode::Window ||
+  // --fullscreen asks for a window as --window does.
+  bool window = options.display == korrin::app::DisplayMode::Window || options.fullscreen ||
                 (options.display == korrin::app::DisplayMode::Auto && haveDisplay);
   const Demo* demo = korrin::app::ChooseDemo(options, window, kDemos);
   if (!options.screenshot.empty() && !demo->draws) {

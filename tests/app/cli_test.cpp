@@ -167,6 +167,10 @@ TEST_F(Cli, AWindowedRunOpensTheSoundDeviceAndAHeadlessOneDoesNot) {
   const Result window = Run({"--window", "--seconds", "0.2", "--size", "135x240"});
   ASSERT_EQ(window.status, 0) << window.err;
   EXPECT_NE(window.err.find("Audio: output through OpenAL Soft"), std::string::npos) << window.err;
+  const Result fullscreen = Run({"--fullscreen", "--seconds", "0.2", "--size", "135x240"});
+  ASSERT_EQ(fullscreen.status, 0) << fullscreen.err;
+  EXPECT_NE(fullscreen.err.find("Audio: output through OpenAL Soft"), std::string::npos)
+      << "--fullscreen asks for a window: " << fullscreen.err;
   const Result headless = Run({"--headless", "--demo", "render", "--seconds", "0.2", "--size", "135x240"});
   ASSERT_EQ(headless.status, 0) << headless.err;
   EXPECT_EQ(headless.err.find("Audio: output through"), std::string::npos) << headless.err;
