@@ -2,17 +2,24 @@
 // 16 ms frames), measured in the same run for:
 //   korrin   the library's tween pool update (the very loop the engine system runs each frame)
 //   tweeny   the same tweens in Debian's libtweeny (the peer)
-//   soa      a plain struct-of-arrays loop doing only the arithmetic (the limit)
+//   limit    the same update (easing, loop wrap, blend) as one vector loop over struct-of-arrays
+//            data: no per-tween flags, no cold records, no callbacks beyond the value's. The floor
+//            of what any tween library can do here; its answers are checked to equal the pool's.
 // 100,000 tweens exceed what 16-bit tween ids can name (65,536 slots), so the sizes run on the pool
 // directly; the engine path (Tweens::value + Engine::Step) is measured separately up to 60,000.
-// Reports ns per tween per frame, bytes per tween, ratios and heap allocations.
+// Reports ns per tween per frame, heap bytes held per tween (counted by the counting allocator),
+// ratios and heap allocations.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <tweeny/tweeny.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "korrin/core/engine.hpp"
@@ -28,11 +35,8 @@ constexpr float kDuration = 1.0f;
 constexpr double kFrame = 0.016;
 constexpr int kFrameMs = 16;
 
-// Heap bytes in use, large blocks (served by mmap) included.
-size_t HeapInUse() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
+// Heap bytes held now by the whole program.
+long HeapHeld() { return korrin_test::Allocations().heapBytes; }
 double Seconds(SteadyClock::time_point a, SteadyClock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 std::vector<float> Phases(int64_t n) {
@@ -47,12 +51,12 @@ std::vector<float> Phases(int64_t n) {
 struct KorrinSet {
   std::unique_ptr<detail::TweenPool> pool;
   int64_t frame = 1;
-  size_t bytes = 0;
+  long bytes = 0;  // heap held by the pool once filled
   double sink = 0;
 
   KorrinSet(int64_t n, bool callback) {
     const std::vector<float> phase = Phases(n);
-    const size_t before = HeapInUse();
+    const long before = HeapHeld();
     pool = std::make_unique<detail::TweenPool>(static_cast<uint32_t>(n));
     for (int64_t i = 0; i < n; ++i) {
       const uint32_t slot = static_cast<uint32_t>(pool->Allocate(detail::TweenKind::Value, {}, kDuration, 0));
@@ -65,7 +69,7 @@ struct KorrinSet {
       pool->SetElapsed(slot, phase[static_cast<size_t>(i)]);
       if (callback) pool->SetOnUpdate(slot, TweenUpdateAction([this](const TweenUpdate& u) { sink += u.value.x; }));
     }
-    bytes = HeapInUse() - before;
+    bytes = HeapHeld() - before;
     Frame();  // begins every tween
   }
   void Frame() {
@@ -78,14 +82,13 @@ struct KorrinSet {
 struct TweenySet {
   std::vector<tweeny::tween<float>> tweens;
   std::vector<float> out;
-  size_t bytes = 0;
+  long bytes = 0;  // heap held by the tweens (their vector included, the output array not)
   double sink = 0;
 
   TweenySet(int64_t n, bool callback) {
     const std::vector<float> phase = Phases(n);
-    const size_t before = HeapInUse();
+    const long before = HeapHeld();
     tweens.reserve(static_cast<size_t>(n));
-    out.resize(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
       auto t = tweeny::from(0.0f).to(1.0f).during(static_cast<int>(kDuration * 1000)).via(tweeny::easing::cubicInOut);
       if (callback) t.onStep([this](float v) {
@@ -95,7 +98,8 @@ struct TweenySet {
       t.seek(static_cast<int32_t>(phase[static_cast<size_t>(i)] * 1000), true);
       tweens.push_back(std::move(t));
     }
-    bytes = HeapInUse() - before;
+    bytes = HeapHeld() - before;
+    out.resize(static_cast<size_t>(n));
   }
   void Frame() {
     const size_t n = tweens.size();
@@ -107,42 +111,96 @@ struct TweenySet {
   }
 };
 
-// --- the limit: the arithmetic alone, struct of arrays ---
-using SoaCallback = void (*)(void*, float);
-struct SoaSet {
-  std::vector<float> elapsed, from, to, value;
-  std::vector<SoaCallback> callbacks;
+// --- the limit: the pool's update for these tweens as one vector loop ---
+// Started from the pool's own state (elapsed time, duration, end points of each tween), it does
+// the same operations in the same order: elapsed + dt in double, the wrap into the next leg of an
+// endless loop, the progress in float, the branch-free in-out cubic, the blend. So after the same
+// frames its values and times must equal the pool's bit for bit, which Agrees() checks.
+using LimitCallback = void (*)(void*, float);
+struct LimitSet {
+  std::vector<double> elapsed;
+  std::vector<float> duration, invDuration, from, to, value;
+  std::vector<LimitCallback> callbacks;
   std::vector<void*> contexts;
   double sink = 0;
   bool callback;
 
-  SoaSet(int64_t n, bool cb) : callback(cb) {
-    elapsed = Phases(n);
-    from.assign(static_cast<size_t>(n), 0.0f);
-    to.assign(static_cast<size_t>(n), 1.0f);
-    value.assign(static_cast<size_t>(n), 0.0f);
+  LimitSet(const KorrinSet& k, int64_t n, bool cb) : callback(cb) {
+    const size_t count = static_cast<size_t>(n);
+    elapsed.resize(count);
+    duration.resize(count);
+    invDuration.resize(count);
+    from.resize(count);
+    to.resize(count);
+    value.resize(count);
+    for (uint32_t s = 0; s < count; ++s) {
+      const detail::HotTween& h = k.pool->Hot(s);
+      elapsed[s] = h.elapsed;
+      duration[s] = h.duration;
+      invDuration[s] = h.invDuration;
+      from[s] = h.from.x;
+      to[s] = h.to.x;
+      value[s] = h.value.x;
+    }
     if (cb) {
-      callbacks.assign(static_cast<size_t>(n), [](void* c, float v) { static_cast<SoaSet*>(c)->sink += v; });
-      contexts.assign(static_cast<size_t>(n), this);
+      callbacks.assign(count, [](void* c, float v) { static_cast<LimitSet*>(c)->sink += v; });
+      contexts.assign(count, this);
     }
   }
-  static float Cubic(float p) {
-    if (p < 0.5f) return 4 * p * p * p;
-    float u = -2 * p + 2;
-    return 1 - u * u * u / 2;
+  static size_t BytesPerTween() { return sizeof(double) + 5 * sizeof(float); }
+
+  static float One(double& e, double dt, float len, float inv, float a, float b) {
+    double t = e + dt;
+    if (t >= len) t -= len;
+    e = t;
+    const float p = static_cast<float>(t) * inv;
+    const float x = 2.0f * p - 1.0f;
+    const float u = 1.0f - std::fabs(x);
+    const float k = 0.5f + std::copysign(0.5f * (1.0f - u * u * u), x);
+    return a * (1.0f - k) + b * k;
   }
+
   void Frame() {
     const size_t n = elapsed.size();
-    const float dt = static_cast<float>(kFrame), inv = 1.0f / kDuration;
-    for (size_t i = 0; i < n; ++i) {
-      float e = elapsed[i] + dt;
-      if (e >= kDuration) e -= kDuration;
-      elapsed[i] = e;
-      float k = Cubic(e * inv);
-      value[i] = from[i] + (to[i] - from[i]) * k;
+    const double dt = kFrame;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four tweens a step, with no branch: the wrap subtracts the duration where it is reached.
+    const __m128d vdt = _mm_set1_pd(dt);
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), half = _mm_set1_ps(0.5f);
+    for (; i + 4 <= n; i += 4) {
+      __m128d e01 = _mm_add_pd(_mm_loadu_pd(&elapsed[i]), vdt);
+      __m128d e23 = _mm_add_pd(_mm_loadu_pd(&elapsed[i + 2]), vdt);
+      const __m128 len = _mm_loadu_ps(&duration[i]);
+      const __m128d d01 = _mm_cvtps_pd(len), d23 = _mm_cvtps_pd(_mm_movehl_ps(len, len));
+      e01 = _mm_sub_pd(e01, _mm_and_pd(_mm_cmpge_pd(e01, d01), d01));
+      e23 = _mm_sub_pd(e23, _mm_and_pd(_mm_cmpge_pd(e23, d23), d23));
+      _mm_storeu_pd(&elapsed[i], e01);
+      _mm_storeu_pd(&elapsed[i + 2], e23);
+      const __m128 p = _mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(e01), _mm_cvtpd_ps(e23)), _mm_loadu_ps(&invDuration[i]));
+      const __m128 x = _mm_sub_ps(_mm_mul_ps(two, p), one);
+      const __m128 u = _mm_sub_ps(one, _mm_andnot_ps(sign, x));
+      const __m128 out = _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(u, u), u));
+      const __m128 k = _mm_add_ps(half, _mm_or_ps(_mm_mul_ps(half, out), _mm_and_ps(x, sign)));
+      const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&from[i]), _mm_sub_ps(one, k)),
+                                  _mm_mul_ps(_mm_loadu_ps(&to[i]), k));
+      _mm_storeu_ps(&value[i], v);
     }
+#endif
+    for (; i < n; ++i) value[i] = One(elapsed[i], dt, duration[i], invDuration[i], from[i], to[i]);
     if (callback)
-      for (size_t i = 0; i < n; ++i) callbacks[i](contexts[i], value[i]);
+      for (size_t j = 0; j < n; ++j) callbacks[j](contexts[j], value[j]);
+  }
+
+  // Tweens whose value or time differs from the pool's.
+  size_t Disagreements(const KorrinSet& k) const {
+    size_t bad = 0;
+    for (uint32_t s = 0; s < elapsed.size(); ++s) {
+      const detail::HotTween& h = k.pool->Hot(s);
+      bad += h.value.x != value[s] || h.elapsed != elapsed[s];
+    }
+    return bad;
   }
 };
 
@@ -156,17 +214,21 @@ double TimeFrames(Set& set, benchmark::IterationCount frames) {
   return Seconds(t0, SteadyClock::now());
 }
 
-void Report(benchmark::State& state, double korrinS, double tweenyS, double soaS, const KorrinSet& k,
+void Report(benchmark::State& state, double korrinS, double tweenyS, double limitS, const KorrinSet& k,
             const TweenySet& t, long korrinAllocs, long tweenyAllocs) {
-  const double perTweenFrame = static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
+  const double n = static_cast<double>(state.range(0));
+  const double perTweenFrame = static_cast<double>(state.iterations()) * n;
   state.counters["korrin_ns"] = korrinS * 1e9 / perTweenFrame;
   state.counters["tweeny_ns"] = tweenyS * 1e9 / perTweenFrame;
-  state.counters["soa_ns"] = soaS * 1e9 / perTweenFrame;
+  state.counters["limit_ns"] = limitS * 1e9 / perTweenFrame;
   state.counters["korrin_vs_tweeny"] = korrinS / tweenyS;
-  state.counters["korrin_vs_soa"] = korrinS / soaS;
+  state.counters["korrin_vs_limit"] = korrinS / limitS;
   state.counters["korrin_hot_bytes"] = sizeof(detail::HotTween);  // what the update touches per tween
-  state.counters["korrin_slot_bytes"] = static_cast<double>(k.bytes) / static_cast<double>(state.range(0));
-  state.counters["tweeny_bytes"] = static_cast<double>(t.bytes) / static_cast<double>(state.range(0));
+  // Heap held per tween: the pool's whole allocation over its capacity (here every slot is in
+  // use), tweeny's tweens over their number, the limit's arrays.
+  state.counters["korrin_heap_bytes"] = static_cast<double>(k.bytes) / static_cast<double>(k.pool->capacity());
+  state.counters["tweeny_heap_bytes"] = static_cast<double>(t.bytes) / n;
+  state.counters["limit_bytes"] = static_cast<double>(LimitSet::BytesPerTween());
   state.counters["korrin_allocs_per_frame"] = static_cast<double>(korrinAllocs) / static_cast<double>(state.iterations());
   state.counters["tweeny_allocs_per_frame"] = static_cast<double>(tweenyAllocs) / static_cast<double>(state.iterations());
 }
@@ -175,12 +237,13 @@ void RunSideBySide(benchmark::State& state, bool callback) {
   const int64_t n = state.range(0);
   KorrinSet korrin(n, callback);
   TweenySet tweeny(n, callback);
-  SoaSet soa(n, callback);
   for (int i = 0; i < 3; ++i) {  // warm caches alike
     korrin.Frame();
     tweeny.Frame();
-    soa.Frame();
   }
+  LimitSet limit(korrin, n, callback);  // from the pool's state now: same frames from here on
+  limit.Frame();
+  korrin.Frame();
   const long a0 = korrin_test::AllocationCount();
   double korrinS = 0;
   for (auto _ : state) {
@@ -193,9 +256,13 @@ void RunSideBySide(benchmark::State& state, bool callback) {
   const long b0 = korrin_test::AllocationCount();
   const double tweenyS = TimeFrames(tweeny, state.iterations());
   const long tweenyAllocs = korrin_test::AllocationCount() - b0;
-  const double soaS = TimeFrames(soa, state.iterations());
-  benchmark::DoNotOptimize(korrin.sink + tweeny.sink + soa.sink + soa.value[0] + tweeny.out[0]);
-  Report(state, korrinS, tweenyS, soaS, korrin, tweeny, korrinAllocs, tweenyAllocs);
+  const double limitS = TimeFrames(limit, state.iterations());
+  benchmark::DoNotOptimize(korrin.sink + tweeny.sink + limit.sink + limit.value[0] + tweeny.out[0]);
+  if (const size_t bad = limit.Disagreements(korrin)) {
+    state.SkipWithError(("the limit disagrees with the pool on " + std::to_string(bad) + " tweens").c_str());
+    return;
+  }
+  Report(state, korrinS, tweenyS, limitS, korrin, tweeny, korrinAllocs, tweenyAllocs);
 }
 
 void BM_FloatTweens(benchmark::State& state) { RunSideBySide(state, false); }

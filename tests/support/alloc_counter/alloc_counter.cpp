@@ -19,6 +19,7 @@
 // From the sanitizer runtime (GCC installs no header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
                                                          void (*)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void*);
 #endif
 
 namespace korrin_test {
@@ -28,6 +29,7 @@ enum class Owner : uint8_t { Ours, Driver, Other, Runtime };
 
 std::atomic<long> gCount[3];
 std::atomic<long> gBytes{0};
+std::atomic<long> gHeapBytes{0};  // block sizes allocated less those freed, every thread
 // Set while this thread classifies an allocation; what the classifying itself allocates is the
 // counter's own and not counted.
 thread_local bool tClassifying = false;
@@ -144,6 +146,17 @@ Owner OwnerByWalk() {
   return w.owner;
 }
 
+#if !KORRIN_COUNT_BY_HOOK
+// What a block adds to the heap while it lives.
+void* Held(void* p) {
+  if (p != nullptr) gHeapBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+void Released(void* p) {
+  if (p != nullptr) gHeapBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+#endif
+
 void Count(size_t bytes, [[maybe_unused]] const void* caller) {
   if (tClassifying) return;
   tClassifying = true;
@@ -160,8 +173,13 @@ void Count(size_t bytes, [[maybe_unused]] const void* caller) {
 }
 
 #if KORRIN_COUNT_BY_HOOK
-void OnAllocate(const volatile void*, size_t size) { Count(size, nullptr); }
-void OnFree(const volatile void*) {}
+void OnAllocate(const volatile void*, size_t size) {
+  gHeapBytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
+  Count(size, nullptr);
+}
+void OnFree(const volatile void* p) {
+  gHeapBytes.fetch_sub(static_cast<long>(__sanitizer_get_allocated_size(p)), std::memory_order_relaxed);
+}
 [[gnu::constructor(101)]] void InstallHooks() { __sanitizer_install_malloc_and_free_hooks(&OnAllocate, &OnFree); }
 #endif
 
@@ -169,7 +187,8 @@ void OnFree(const volatile void*) {}
 
 AllocationCounts Allocations() {
   return {gCount[0].load(std::memory_order_relaxed), gCount[1].load(std::memory_order_relaxed),
-          gCount[2].load(std::memory_order_relaxed), gBytes.load(std::memory_order_relaxed)};
+          gCount[2].load(std::memory_order_relaxed), gBytes.load(std::memory_order_relaxed),
+          gHeapBytes.load(std::memory_order_relaxed)};
 }
 
 long AllocationCount() { return Allocations().total(); }
@@ -225,8 +244,8 @@ AllocationWindow::AllocationWindow() {
 }  // namespace korrin_test
 
 #if !KORRIN_COUNT_BY_HOOK
-// The replacements. Each counts once and takes the memory from the C library's allocator, so
-// free() and every operator delete work on it unchanged.
+// The replacements. Each counts once and takes the memory from the C library's allocator; free()
+// and every operator delete hand it back there, noting what the heap no longer holds.
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -240,39 +259,49 @@ void __libc_free(void*);
 
 [[gnu::noinline]] void* malloc(size_t n) {
   korrin_test::Count(n, KORRIN_CALLER);
-  return __libc_malloc(n);
+  return korrin_test::Held(__libc_malloc(n));
 }
 [[gnu::noinline]] void* calloc(size_t n, size_t size) {
   korrin_test::Count(n * size, KORRIN_CALLER);
-  return __libc_calloc(n, size);
+  return korrin_test::Held(__libc_calloc(n, size));
 }
 [[gnu::noinline]] void* realloc(void* p, size_t n) {
   if (n != 0 || p == nullptr) korrin_test::Count(n, KORRIN_CALLER);  // realloc(p, 0) frees
-  return __libc_realloc(p, n);
+  const long before = p != nullptr ? static_cast<long>(malloc_usable_size(p)) : 0;
+  void* q = __libc_realloc(p, n);
+  if (q != nullptr || n == 0) {  // moved, grown or freed: the old block is gone
+    korrin_test::gHeapBytes.fetch_sub(before, std::memory_order_relaxed);
+    korrin_test::Held(q);
+  }
+  return q;
+}
+[[gnu::noinline]] void free(void* p) {
+  korrin_test::Released(p);
+  __libc_free(p);
 }
 [[gnu::noinline]] int posix_memalign(void** out, size_t align, size_t n) {
   if (align == 0 || (align & (align - 1)) != 0 || align % sizeof(void*) != 0) return EINVAL;
   korrin_test::Count(n, KORRIN_CALLER);
-  void* p = __libc_memalign(align, n);
+  void* p = korrin_test::Held(__libc_memalign(align, n));
   if (p == nullptr) return ENOMEM;
   *out = p;
   return 0;
 }
 [[gnu::noinline]] void* aligned_alloc(size_t align, size_t n) {
   korrin_test::Count(n, KORRIN_CALLER);
-  return __libc_memalign(align, n);
+  return korrin_test::Held(__libc_memalign(align, n));
 }
 [[gnu::noinline]] void* memalign(size_t align, size_t n) {
   korrin_test::Count(n, KORRIN_CALLER);
-  return __libc_memalign(align, n);
+  return korrin_test::Held(__libc_memalign(align, n));
 }
 [[gnu::noinline]] void* valloc(size_t n) {
   korrin_test::Count(n, KORRIN_CALLER);
-  return __libc_valloc(n);
+  return korrin_test::Held(__libc_valloc(n));
 }
 [[gnu::noinline]] void* pvalloc(size_t n) {
   korrin_test::Count(n, KORRIN_CALLER);
-  return __libc_pvalloc(n);
+  return korrin_test::Held(__libc_pvalloc(n));
 }
 }  // extern "C"
 
@@ -282,7 +311,7 @@ void* NewOrHandle(std::size_t n, std::size_t align, const void* caller) {
   if (n == 0) n = 1;
   for (;;) {
     void* p = align > alignof(std::max_align_t) ? __libc_memalign(align, n) : __libc_malloc(n);
-    if (p != nullptr) return p;
+    if (p != nullptr) return korrin_test::Held(p);
     std::new_handler handler = std::get_new_handler();
     if (handler == nullptr) throw std::bad_alloc();
     handler();
@@ -317,16 +346,16 @@ void* NewNothrow(std::size_t n, std::size_t align, const void* caller) noexcept 
 [[gnu::noinline]] void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   return NewNothrow(n, static_cast<std::size_t>(a), KORRIN_CALLER);
 }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete(void* p) noexcept { free(p); }
+void operator delete[](void* p) noexcept { free(p); }
+void operator delete(void* p, std::size_t) noexcept { free(p); }
+void operator delete[](void* p, std::size_t) noexcept { free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { free(p); }
 #endif

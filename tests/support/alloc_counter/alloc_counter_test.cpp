@@ -88,6 +88,22 @@ TEST(AllocCounter, GrowingAllocationCountsEachRealloc) {
   EXPECT_GE(c.bytes, (1 << 16) + (1 << 20));
 }
 
+TEST(AllocCounter, HeapBytesFollowWhatIsHeld) {
+  const AllocationCounts before = Allocations();
+  void* a = Opaque(&std::malloc)(1000);
+  char* b = Opaque<char*(char*)>([](char* p) { return p; })(new char[3000]);
+  const long held = (Allocations() - before).heapBytes;
+  a = Opaque(&std::realloc)(a, 50000);
+  const long grown = (Allocations() - before).heapBytes;
+  std::free(a);
+  delete[] b;
+  const long after = (Allocations() - before).heapBytes;
+  EXPECT_GE(held, 4000);
+  EXPECT_LT(held, 4100);
+  EXPECT_GE(grown, 53000);
+  EXPECT_EQ(after, 0);
+}
+
 TEST(AllocCounter, WindowControlIsCountedAndLeftOut) {
   korrin_test::AllocationWindow window;
   const AllocationCounts empty = window.counted();

@@ -14,12 +14,13 @@ struct AllocationCounts {
   long driver = 0;  // GL, EGL, Mesa, LLVM, DRM, X and what they load
   long other = 0;   // any other library (SDL, Bullet, OpenAL, ...)
   long bytes = 0;   // bytes requested, all three together
+  long heapBytes = 0;  // heap bytes held: the allocator's block sizes allocated less those freed
 
   long total() const { return ours + driver + other; }
   // Everything a steady frame must not make: all but the driver's.
   long notDriver() const { return ours + other; }
   AllocationCounts operator-(const AllocationCounts& o) const {
-    return {ours - o.ours, driver - o.driver, other - o.other, bytes - o.bytes};
+    return {ours - o.ours, driver - o.driver, other - o.other, bytes - o.bytes, heapBytes - o.heapBytes};
   }
 };
 
