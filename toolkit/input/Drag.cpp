@@ -69,7 +69,8 @@ void Drag::Step() {
     return;
   }
 
-  const float dt = korrin::Time::deltaTime();
+  // The frame's time, also when the first read comes from a fixed step.
+  const float dt = static_cast<float>(korrin::Engine::Current().clock().deltaTime);
   axisH = in.GetAxis(HorizontalStr);
   axisV = in.GetAxis(VerticalStr);
   if (axisH != 0 || axisV != 0) {

@@ -270,4 +270,17 @@ TEST_F(DragTest, OnDemandInstanceStepsOncePerFrame) {
   input.ClearAxis("Horizontal");
 }
 
+TEST_F(DragTest, AxisStepTakesTheFrameTimeEvenWhenFirstReadInAFixedStep) {
+  class FixedReader : public korrin::Component {
+   public:
+    void OnFixedUpdate() override { Drag::x(); }
+  };
+  Drag* drag = SceneDrag();
+  SceneObject::Create("fixed")->AddComponent<FixedReader>();
+  input.SetAxis("Horizontal", -1);
+  Step(1, 0.04);  // two fixed steps of 0.02 in one frame of 0.04
+  EXPECT_NEAR(drag->slideRatio.x, 0.5f - 2 * 0.04f, 1e-5f);
+  input.ClearAxis("Horizontal");
+}
+
 }  // namespace
