@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "detail_errors.hpp"
 #include "detail_routines.hpp"
 #include "korrin/core/detail/registry.hpp"
 #include "korrin/core/input.hpp"
@@ -16,6 +17,12 @@ bool gPlaying = false;
 
 namespace detail {
 void LogHookFailure(const Object* subject, const char* hook, const char* what) {
+  if (Engine* e = Engine::TryCurrent()) {
+    const bool full = e->errorRepeats().Admit(subject ? &typeid(*subject) : nullptr, hook, what,
+                                              subject ? subject->id() : ObjectId{}, e->clock().realTime,
+                                              [&] { return subject ? subject->TypeName() : std::string(); });
+    if (!full) return;
+  }
   if (subject) {
     std::string_view name = subject->DisplayName();
     log::Error("%s.%s on '%.*s': %s", subject->TypeName().c_str(), hook, static_cast<int>(name.size()), name.data(),
@@ -24,11 +31,22 @@ void LogHookFailure(const Object* subject, const char* hook, const char* what) {
     log::Error("%s: %s", hook, what);
   }
 }
+
+void LogSystemFailure(const EngineSystem& system, const char* hook, const char* what) {
+  const std::type_info& type = typeid(system);
+  if (Engine* e = Engine::TryCurrent()) {
+    if (!e->errorRepeats().Admit(&type, hook, what, ObjectId{}, e->clock().realTime,
+                                 [&] { return Demangle(type.name()); }))
+      return;
+  }
+  log::Error("%s.%s: %s", Demangle(type.name()).c_str(), hook, what);
+}
 }  // namespace detail
 
 Engine::Engine()
     : input_(std::make_unique<Input>()),
       routines_(std::make_unique<detail::RoutineScheduler>(clock_)),
+      errors_(std::make_unique<detail::ErrorRepeats>()),
       activeScene_(new Scene(-1, "", Scene::Kind::Regular)),
       persistentScene_(new Scene(-1, "SurvivesLoads", Scene::Kind::Persistent)),
       templates_(new Scene(-1, "Templates", Scene::Kind::Templates)) {
@@ -63,6 +81,7 @@ Engine::~Engine() {
   MergePendingSystems();
   while (!systems_.empty()) systems_.pop_back();
   routines_.reset();
+  errors_->FlushAll(clock_.realTime);
   gCurrent = previous_;
   Input::SetCurrent(previous_ ? &previous_->input() : nullptr);
   gPlaying = previous_ != nullptr;
@@ -103,7 +122,7 @@ void Engine::Step(double dt) {
   ++clock_.frameCount;
 
   // 2. window events and input
-  ForEachSystem([&](EngineSystem& s) { s.BeginFrame(*this); });
+  ForEachSystem("BeginFrame", [&](EngineSystem& s) { s.BeginFrame(*this); });
   input_->BeginFrame(static_cast<float>(clock_.unscaledDeltaTime));
 
   // 3. starts, then fixed steps
@@ -113,17 +132,18 @@ void Engine::Step(double dt) {
   // 4. starts for components created since, updates, tweens, routines, constraints
   RunStarts();
   RunUpdates();
-  ForEachSystem([&](EngineSystem& s) { s.Update(*this); });
+  ForEachSystem("Update", [&](EngineSystem& s) { s.Update(*this); });
   routines_->ResumeFrame();
-  ForEachSystem([&](EngineSystem& s) { s.LateUpdate(*this); });
+  ForEachSystem("LateUpdate", [&](EngineSystem& s) { s.LateUpdate(*this); });
 
   // 5. deferred destruction and scene loads
   FlushDestroyQueue();
   if (pendingScene_ >= 0) PerformSceneLoad();
 
   // 6. rendering and end of frame
-  ForEachSystem([&](EngineSystem& s) { s.Render(*this); });
+  ForEachSystem("Render", [&](EngineSystem& s) { s.Render(*this); });
   routines_->ResumeEndOfFrame();
+  errors_->Flush(clock_.realTime);
 }
 
 void Engine::RunFor(double seconds, double dt) {
@@ -186,7 +206,7 @@ void Engine::RunFixedSteps() {
       Component* c = fixedUpdates_[i];
       if (c && c->started_ && c->enableCalled_ && !c->destroying_) Guard(c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); });
     }
-    ForEachSystem([&](EngineSystem& s) { s.FixedStep(*this); });
+    ForEachSystem("FixedStep", [&](EngineSystem& s) { s.FixedStep(*this); });
     routines_->ResumeFixedStep();
     clock_.inFixedStep = false;
   }
@@ -428,11 +448,11 @@ void Engine::FreeHierarchy(SceneObject& o) {
     FreeHierarchy(child->sceneObject());
   }
   for (auto& c : o.components_) {
-    ForEachSystem([&](EngineSystem& s) { s.ComponentDestroyed(*c); });
+    ForEachSystem("ComponentDestroyed", [&](EngineSystem& s) { s.ComponentDestroyed(*c); });
     RemoveFromTickLists(*c);
     if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c.get(), static_cast<Component*>(nullptr));
   }
-  ForEachSystem([&](EngineSystem& s) { s.ObjectDestroyed(o); });
+  ForEachSystem("ObjectDestroyed", [&](EngineSystem& s) { s.ObjectDestroyed(o); });
   // Components go before the object, in reverse order of attachment, the transform last.
   while (o.components_.size() > 1) o.components_.pop_back();
   o.components_.clear();
@@ -454,7 +474,7 @@ void Engine::DestroyComponentNow(Component& c) {
     c.created_ = false;
     Guard(&c, "OnDestroy", [&c] { c.OnDestroy(); });
   }
-  ForEachSystem([&](EngineSystem& s) { s.ComponentDestroyed(c); });
+  ForEachSystem("ComponentDestroyed", [&](EngineSystem& s) { s.ComponentDestroyed(c); });
   RemoveFromTickLists(c);
   if (c.startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
@@ -638,7 +658,7 @@ void Engine::PerformSceneLoad() {
   while (!activeScene_->roots().empty()) DestroyObjectNow(*activeScene_->roots().back());
   FlushDestroyQueue();
   activeScene_.reset(new Scene(index, sceneList_[static_cast<size_t>(index)].name, Scene::Kind::Regular));
-  ForEachSystem([&](EngineSystem& s) { s.SceneLoaded(*activeScene_); });
+  ForEachSystem("SceneLoaded", [&](EngineSystem& s) { s.SceneLoaded(*activeScene_); });
   if (const auto& build = sceneList_[static_cast<size_t>(index)].build) {
     Guard(nullptr, ("building scene '" + activeScene_->name() + "'").c_str(), [&] { build(*activeScene_); });
   }

@@ -187,7 +187,7 @@ TEST_F(TweenCallbacks, ExceptionIsLoggedAndTheFrameGoesOn) {
   Tweens::value(*Obj(), 0.0f, 1.0f, 0.25f).setOnUpdate([&](float) { ++others; });
   Frames(2);
   EXPECT_EQ(others, 2);
-  EXPECT_EQ(capture.Count(LogLevel::Error, "TweenUpdate on 'thrower': boom"), 2);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "TweenUpdate on 'thrower': boom"), 1) << "the repeat is counted";
 }
 
 TEST_F(TweenCallbacks, DestroyOnCompleteDestroysTheOwner) {

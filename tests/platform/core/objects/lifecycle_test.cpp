@@ -197,9 +197,10 @@ TEST_F(Lifecycle, GuardLogsTheHookAndTheFrameGoesOn) {
   Step(2);
   EXPECT_EQ(log.Count("after.OnUpdate"), 2);
   EXPECT_EQ(log.Count("b.OnUpdate"), 2);
-  EXPECT_EQ(capture.Count(LogLevel::Error, "OnUpdate on 'Broken Thing'"), 2);
-  EXPECT_EQ(capture.Count(LogLevel::Error, "MissingReference"), 2);
-  EXPECT_EQ(capture.Count(LogLevel::Error, "OnFixedUpdate on 'Broken Thing'"), 2);
+  // Each distinct error in full once; the second frame's repeats are counted (see ErrorFloods).
+  EXPECT_EQ(capture.Count(LogLevel::Error, "OnUpdate on 'Broken Thing'"), 1);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "MissingReference"), 1);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "OnFixedUpdate on 'Broken Thing'"), 1);
 }
 
 TEST_F(Lifecycle, FindByTypeNameAndTag) {

@@ -58,6 +58,7 @@ class Asset : public Object {
 
 namespace detail {
 class RoutineScheduler;
+class ErrorRepeats;
 }
 
 class Engine {
@@ -143,7 +144,9 @@ class Engine {
   S* GetSystem() const;
 
   // Runs `f` as the hook `hook` of `c`: an exception stops that call, is logged with the object's
-  // name, the component type and the hook, and the caller goes on.
+  // name, the component type and the hook, and the caller goes on. An error that repeats (same
+  // type, hook and message) is logged in full once, then as a count at most once a second of real
+  // time; see detail_errors.hpp.
   template <class F>
   static bool Guard(const Object* subject, const char* hook, F&& f) noexcept;
 
@@ -152,6 +155,7 @@ class Engine {
   void SetComponentEnabled(Component& c, bool enabled);
   void SetObjectActive(SceneObject& o, bool active);
   detail::RoutineScheduler& routines() { return *routines_; }
+  detail::ErrorRepeats& errorRepeats() { return *errors_; }
   size_t activeRoutineCount() const;
 
  private:
@@ -194,6 +198,7 @@ class Engine {
   Clock clock_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<detail::RoutineScheduler> routines_;
+  std::unique_ptr<detail::ErrorRepeats> errors_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<std::unique_ptr<Asset>> assets_;
   // Per-step lists in creation order, holding only components whose type overrides the hook; null
@@ -209,8 +214,10 @@ class Engine {
   // join at the next phase.
   std::vector<SystemEntry> pendingSystems_;
   int walkingSystems_ = 0;
+  // Calls `f` on every system, each call guarded: a throwing system is logged as `Type.hook` and
+  // the others, and the rest of the frame, still run.
   template <class F>
-  void ForEachSystem(F&& f);
+  void ForEachSystem(const char* hook, F&& f);
   void MergePendingSystems();
   std::vector<SceneEntry> sceneList_;
   std::unique_ptr<Scene> activeScene_;
@@ -246,6 +253,7 @@ void FindAllOfType(std::vector<T*>& out, bool includeInactive = false) {
 // --- template definitions ---
 namespace detail {
 void LogHookFailure(const Object* subject, const char* hook, const char* what);
+void LogSystemFailure(const EngineSystem& system, const char* hook, const char* what);
 template <class F>
 bool VisitTree(SceneObject& o, F& f, bool includeInactive) {
   if (!includeInactive && !o.activeInHierarchy()) return true;
@@ -318,10 +326,19 @@ S& Engine::AddSystem(int order, Args&&... args) {
 }
 
 template <class F>
-void Engine::ForEachSystem(F&& f) {
+void Engine::ForEachSystem(const char* hook, F&& f) {
   if (walkingSystems_ == 0 && !pendingSystems_.empty()) MergePendingSystems();
   ++walkingSystems_;
-  for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i].system);
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    EngineSystem& s = *systems_[i].system;
+    try {
+      f(s);
+    } catch (const std::exception& e) {
+      detail::LogSystemFailure(s, hook, e.what());
+    } catch (...) {
+      detail::LogSystemFailure(s, hook, "unknown exception");
+    }
+  }
   --walkingSystems_;
 }
 
