@@ -36,6 +36,7 @@ const Demo kDemos[] = {
 #ifdef HAVE_KORRIN_PKG_DEMO
     {"packages", true, RunRender},
 #endif
+    {"addons", true, korrin::app::RunAddonsDemo},
 #endif
 };
 
