@@ -352,51 +352,61 @@ TEST_F(TweenHandles, CallbacksOfTheTimeLineOutliveSceneLoads) {
 TEST_F(TweenHandles, OperationsFromInsideTheTweensOwnCallbacks) {
   constexpr double kDt = 1.0 / 64;  // binary-exact frames: 64 per second
   struct Ctx {
-    TweenID handle;     // the tween, or the whole jump
+    TweenID handle;      // the tween, or the whole jump
     TweenDescr subject;  // the tween whose callbacks act
     korrin::Transform* tf;
     korrin::Transform* other;
+    SequenceTween timeLine;  // with kTimeLine: the subject and a longer scale tween
   };
+  enum Setup { kMove, kJump, kTimeLine };
   struct Want {
-    float x;           // where the tween's transform ends up
-    float z;           // the jump's other axis (0 for a plain move)
-    float otherX;      // the transform a retarget moves to
-    int running;       // tweens running right after the operation
-    int updates;       // update callbacks of the subject in all
-    int completes;     // completions of the subject
+    float x;        // where the tween's transform ends up
+    float z;        // the jump's other axis (0 for a plain move)
+    float otherX;   // the transform a retarget moves to
+    int running;    // tweens running right after the operation
+    int updates;    // update callbacks of the subject in all
+    int completes;  // completions of the subject
   };
   struct Row {
     const char* name;
-    bool jump;  // the subject is the x move of LeanJump to (10, _, 4); the handle names the sequence
+    // kMove: the subject is a 1 s move of x from 0 to 10 bound to the handle; kJump: the x move of
+    // LeanJump to (10, _, 4), the handle naming the sequence; kTimeLine: kMove, also on a time line.
+    Setup setup;
     std::function<void(Ctx&)> op;
     Want inUpdate;
     Want inComplete;
   };
   const Row rows[] = {
-      {"skip to end", false, [](Ctx& c) { c.handle.SkipToEnd(); }, {10, 0, 0, 0, 16, 0}, {10, 0, 0, 0, 64, 1}},
-      {"cancel", false, [](Ctx& c) { c.handle.Cancel(); }, {2.5f, 0, 0, 0, 16, 0}, {10, 0, 0, 0, 64, 1}},
-      {"restart in place", false, [](Ctx& c) { c.handle.UpdateRatio(0); }, {10, 0, 0, 1, 80, 1},
+      {"skip to end", kMove, [](Ctx& c) { c.handle.SkipToEnd(); }, {10, 0, 0, 0, 16, 0}, {10, 0, 0, 0, 64, 1}},
+      {"cancel", kMove, [](Ctx& c) { c.handle.Cancel(); }, {2.5f, 0, 0, 0, 16, 0}, {10, 0, 0, 0, 64, 1}},
+      {"restart in place", kMove, [](Ctx& c) { c.handle.UpdateRatio(0); }, {10, 0, 0, 1, 80, 1},
        {10, 0, 0, 0, 64, 1}},
-      {"go to the end", false, [](Ctx& c) { TweenExt::GoToRatio(c.handle.tween(), 1); }, {10, 0, 0, 1, 17, 1},
+      {"go to the end", kMove, [](Ctx& c) { TweenExt::GoToRatio(c.handle.tween(), 1); }, {10, 0, 0, 1, 17, 1},
        {10, 0, 0, 0, 64, 1}},
-      {"advance by a ratio", false, [](Ctx& c) { TweenExt::AddRatio(c.handle.tween(), 0.5f); },
+      {"advance by a ratio", kMove, [](Ctx& c) { TweenExt::AddRatio(c.handle.tween(), 0.5f); },
        {10, 0, 0, 1, 32, 1}, {10, 0, 0, 0, 64, 1}},
-      {"start from", false, [](Ctx& c) { TweenExt::startFrom(c.handle.tween(), 5.0f); }, {10, 0, 0, 1, 64, 1},
+      {"start from", kMove, [](Ctx& c) { TweenExt::startFrom(c.handle.tween(), 5.0f); }, {10, 0, 0, 1, 64, 1},
        {10, 0, 0, 0, 64, 1}},
-      {"re-aim", false, [](Ctx& c) { c.handle.tween().setTo(Vec3{20, 0, 0}).updateNow(); }, {20, 0, 0, 1, 64, 1},
+      {"re-aim", kMove, [](Ctx& c) { c.handle.tween().setTo(Vec3{20, 0, 0}).updateNow(); }, {20, 0, 0, 1, 64, 1},
        {10, 0, 0, 0, 64, 1}},
-      {"flip", false, [](Ctx& c) { TweenExt::flip(c.handle.tween()); }, {0, 0, 0, 1, 64, 1}, {10, 0, 0, 0, 64, 1}},
-      {"retarget", false, [](Ctx& c) { TweenExt::bind(c.handle.tween(), c.other->sceneObject()); },
+      {"flip", kMove, [](Ctx& c) { TweenExt::flip(c.handle.tween()); }, {0, 0, 0, 1, 64, 1}, {10, 0, 0, 0, 64, 1}},
+      {"retarget", kMove, [](Ctx& c) { TweenExt::bind(c.handle.tween(), c.other->sceneObject()); },
        {2.5f, 0, 10, 1, 64, 1}, {10, 0, 0, 0, 64, 1}},
-      {"rebind to a new tween", false,
+      {"rebind to a new tween", kMove,
        [](Ctx& c) { TweenExt::setTweenId(TweenExt::TweenPosX(*c.tf, -5, 0.5f), c.handle); },
        {-5, 0, 0, 1, 16, 0}, {-5, 0, 0, 1, 64, 1}},
-      {"rebind the same tween", false, [](Ctx& c) { TweenExt::setTweenId(c.handle.tween(), c.handle); },
+      {"rebind the same tween", kMove, [](Ctx& c) { TweenExt::setTweenId(c.handle.tween(), c.handle); },
        {2.5f, 0, 0, 0, 16, 0}, {10, 0, 0, 0, 64, 1}},
-      {"cancel the jump", true, [](Ctx& c) { c.handle.Cancel(); }, {2.5f, 1, 0, 0, 16, 0}, {10, 4, 0, 0, 64, 1}},
-      {"skip the jump's move to its end", true, [](Ctx& c) { TweenID(c.subject.id()).SkipToEnd(); },
+      {"one leg more", kMove, [](Ctx& c) { c.handle.tween().setRepeat(2); }, {10, 0, 0, 1, 128, 1},
+       {10, 0, 0, 0, 64, 1}},
+      {"end on the next update", kMove, [](Ctx& c) { c.handle.tween().setDuration(0); }, {10, 0, 0, 1, 17, 1},
+       {10, 0, 0, 0, 64, 1}},
+      {"cancel the time line", kTimeLine, [](Ctx& c) { c.timeLine.Cancel(); }, {2.5f, 0, 0, 0, 16, 0},
+       {10, 0, 0, 0, 64, 1}},
+      {"cancel the jump", kJump, [](Ctx& c) { c.handle.Cancel(); }, {2.5f, 1, 0, 0, 16, 0}, {10, 4, 0, 0, 64, 1}},
+      {"skip the jump's move to its end", kJump, [](Ctx& c) { TweenID(c.subject.id()).SkipToEnd(); },
        {10, 4, 0, 2, 16, 0}, {10, 4, 0, 2, 64, 1}},
-      {"restart the jump elsewhere", true,
+      {"restart the jump elsewhere", kJump,
        [](Ctx& c) {
          c.handle.Cancel();
          TweenExt::setTweenId(TweenExt::LeanJump(*c.tf, {-4, 0, 0}, 1, 0.5f), c.handle);
@@ -410,12 +420,16 @@ TEST_F(TweenHandles, OperationsFromInsideTheTweensOwnCallbacks) {
       Step(1, kDt);
       tf->SetPosition({0, 0, 0});
       SceneObject* otherGo = SceneObject::Create("other");
-      Ctx c{{}, {}, tf, &otherGo->transform()};
-      if (row.jump) {
+      Ctx c{{}, {}, tf, &otherGo->transform(), {}};
+      if (row.setup == kJump) {
         korrin::TweenSequence jump = TweenExt::setTweenId(TweenExt::LeanJump(*tf, {10, 0, 4}, 2, 1), c.handle);
         c.subject = jump.tween();
       } else {
         c.subject = TweenExt::setTweenId(TweenExt::TweenPosX(*tf, 10, 1), c.handle);
+        if (row.setup == kTimeLine) {
+          c.timeLine.AppendTween(c.subject);
+          c.timeLine.JoinTween(TweenExt::TweenScaleY(*tf, 2, 1.5f));  // runs on after the subject
+        }
       }
       int updates = 0, completes = 0, depth = 0, deepest = 0, running = -1;
       bool acted = false;
