@@ -150,6 +150,8 @@ void Image::BuildQuads(const GraphicContext& ctx, std::vector<UiQuad>& out) {
   const float sx = std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1]);
   const float sy = std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5]);
   const bool radial = type == ImageType::Filled && fillMethod != FillMethod::Horizontal && fillMethod != FillMethod::Vertical;
+  // World space draws parallelograms only; a radial fill would lose its partial piece.
+  if (radial && ctx.worldSpace) return;
   const bool rounded = cornerRadius > 0.0f && !radial;
   // The renderer measures the rounded box from the quad's corners, so each quad gets its own size.
   auto roundBox = [&](UiQuad& q, float wUnits, float hUnits) {

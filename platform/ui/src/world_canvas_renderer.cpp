@@ -111,12 +111,9 @@ class WorldCanvasRenderer final : public Renderer {
     Canvas* canvas = sceneObject().GetComponent<Canvas>();
     if (!canvas || !canvas->enabled() || canvas->renderMode != CanvasRenderMode::WorldSpace || !canvas->isRootCanvas())
       return;
-    UiSystem& ui = UiSystem::Get();
-    if (!ui.worldGlyphMaterial()) {
-      Engine& e = Engine::Current();
-      ui.SetWorldMaterials(e.CreateAsset<Material>(&WorldShader(true), "World Text"),
-                           e.CreateAsset<Material>(&WorldShader(false), "World Image"));
-    }
+    UiSystem* system = Engine::Current().GetSystem<UiSystem>();
+    if (!system || !system->worldGlyphMaterial()) return;
+    UiSystem& ui = *system;
     const Camera& cam = queue.camera();
     const Mat4& world = transform().localToWorldMatrix();
     const Mat4 place = canvas->faceCamera ? BillboardMatrix(world, cam.transform().rotation()) : world;
@@ -159,6 +156,11 @@ class WorldCanvasRenderer final : public Renderer {
 
 void UiSystem::AttachWorldRenderer(Canvas& canvas) {
   if (canvas.worldRenderer_.get()) return;
+  if (!worldGlyph_) {
+    Engine& e = Engine::Current();
+    worldGlyph_ = e.CreateAsset<Material>(&WorldShader(true), "World Text");
+    worldImage_ = e.CreateAsset<Material>(&WorldShader(false), "World Image");
+  }
   SceneObject& o = canvas.sceneObject();
   Component* r = o.GetComponent<WorldCanvasRenderer>();
   if (!r) r = o.AddComponent<WorldCanvasRenderer>();

@@ -323,6 +323,42 @@ TEST_F(WorldSpace, CopiesOfABlockDrawTheirOwnNumbers) {
   EXPECT_EQ(Submitted(label).size(), 1u) << "the original still draws its own";
 }
 
+TEST_F(WorldSpace, ImagesAndRichTextKeepTheirApiInWorldSpace) {
+  Canvas* sign = Canvas::CreateWorldSpace("Sign", nullptr, {200, 100}, 0.01f);
+  sign->transform().SetPosition({0, 1, 3});
+  Image* panel = MakeImage(sign->transform(), "Panel", {0, 0}, {200, 100});
+  panel->SetColor(Color{0.2f, 0.3f, 0.4f, 0.5f});
+  Image* bar = MakeImage(sign->transform(), "Bar", {0, -40}, {200, 20});
+  bar->type = ImageType::Filled;
+  bar->SetFillAmount(0.25f);
+  Image* dial = MakeImage(sign->transform(), "Dial", {80, 30}, {40, 40});
+  dial->type = ImageType::Filled;
+  dial->fillMethod = FillMethod::Radial360;  // screen-space only: world space draws none of it
+  dial->SetFillAmount(0.6f);
+  RectTransform* textRect = MakeRect(sign->transform(), "Text", {0, 0}, {200, 60});
+  auto* text = textRect->sceneObject().AddComponent<RichLabel>();
+  text->fontSize = 40;
+  text->SetText("a<color=#FF0000>b</color>");
+  Step();
+  queue.Begin(*cam, 0.0f);
+  sign->sceneObject().GetComponent<Renderer>()->Submit(queue);
+  const std::vector<DrawItem>& items = queue.items();
+  ASSERT_EQ(items.size(), 4u) << "panel, bar, two glyphs";
+  const Material* imageMaterial = UiSystem::Get().worldImageMaterial();
+  EXPECT_EQ(items[0].material, imageMaterial);
+  EXPECT_EQ(items[0].textureOverride, &Texture::White());
+  EXPECT_EQ(items[0].tint, panel->color());
+  Vec3 c[4];
+  WorldQuadCorners(items[0].model, c);
+  ExpectVec3(c[0], {-1, 0.5f, 3}, 1e-4f, "panel bottom-left");
+  ExpectVec3(c[2], {1, 1.5f, 3}, 1e-4f, "panel top-right");
+  WorldQuadCorners(items[1].model, c);
+  EXPECT_NEAR(c[3].x - c[0].x, 0.5f, 1e-4f) << "a quarter of the 2 m bar";
+  EXPECT_EQ(items[2].material, UiSystem::Get().worldGlyphMaterial());
+  EXPECT_EQ(items[2].tint, Color::white());
+  EXPECT_EQ(items[3].tint, Color::red()) << "the tagged run keeps its colour";
+}
+
 // --- the screen's draw order and hit tests ---
 
 TEST_F(WorldSpace, WorldCanvasesStayOutOfTheScreensQuadsAndHitTests) {

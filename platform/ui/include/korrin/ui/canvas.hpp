@@ -31,8 +31,9 @@
 // tested against it (a nearer block hides them), never fighting the face they lie on, with their own
 // material (a block's material swap leaves its text alone), glyphs baked at their projected size on
 // screen. faceCamera turns the canvas to the camera (billboard) at draw time, keeping its position and
-// scale. Not in world space: pointer hits, rect masks, rounded corners, custom image materials and
-// radial fills (those draw on screen-space canvases only). A canvas's mode is its root canvas's.
+// scale. Screen-space only: pointer hits, rect masks, rounded corners (square in world space),
+// custom image materials (plain texture times colour there) and radial fills (not drawn there).
+// A canvas's mode is its root canvas's.
 #include <string>
 
 #include "korrin/core/component.hpp"
@@ -71,7 +72,8 @@ class Canvas : public Component {
   bool overrideSorting = false;
 
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpace;
-  // World space: turn towards the camera when drawn.
+  // World space: turn towards the camera when drawn, about the canvas's own position (a pooled
+  // label at a world point that should face the camera is a world-space canvas of its own).
   bool faceCamera = false;
   // World space: the canvas's local scale, uniform.
   float worldUnitsPerUnit() const;

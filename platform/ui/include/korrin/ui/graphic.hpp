@@ -146,6 +146,7 @@ class Image : public Graphic {
   // Simple: one quad with the sprite. Filled: the filled part only. With a corner radius the image
   // is a rounded box (times its sprite); a horizontal or vertical fill is then a rounded bar of
   // its own length (both ends rounded, as progress bars are), while radial fills stay sharp.
+  // On a world-space canvas corners are square and radial fills draw nothing.
   void BuildQuads(const GraphicContext& ctx, std::vector<UiQuad>& out) override;
 
  private:

@@ -72,10 +72,10 @@ class UiSystem : public EngineSystem {
                        std::vector<UiElement>& elements, std::vector<UiQuad>& out);
   // Gives a world-space canvas its renderer if it has none (nothing without the render library).
   void AttachWorldRenderer(Canvas& canvas);
-  // Materials of world-space glyphs and images (render library side; null before first use).
+  // Materials of world-space glyphs and images, made with the first world-space renderer (null
+  // before, and without the render library).
   const Material* worldGlyphMaterial() const { return worldGlyph_; }
   const Material* worldImageMaterial() const { return worldImage_; }
-  void SetWorldMaterials(const Material* glyph, const Material* image) { worldGlyph_ = glyph, worldImage_ = image; }
   // Number of quads the last fill of the overlay batch (or BuildQuads) produced.
   size_t lastQuadCount() const { return lastQuadCount_; }
 
