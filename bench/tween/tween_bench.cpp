@@ -5,14 +5,15 @@
 //   limit    the same update (easing, loop wrap, blend) as one vector loop over struct-of-arrays
 //            data: no per-tween flags, no cold records, no callbacks beyond the value's. The floor
 //            of what any tween library can do here; its answers are checked to equal the pool's.
+//            Four lanes (SSE2, what the build targets), and eight (AVX2) where the processor has it.
 // 100,000 tweens exceed what 16-bit tween ids can name (65,536 slots), so the sizes run on the pool
 // directly; the engine path (Tweens::value + Engine::Step) is measured separately up to 60,000.
 // Reports ns per tween per frame, heap bytes held per tween (counted by the counting allocator),
 // ratios and heap allocations.
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <chrono>
@@ -124,8 +125,9 @@ struct LimitSet {
   std::vector<void*> contexts;
   double sink = 0;
   bool callback;
+  bool wide = false;  // eight lanes with AVX2, where the processor has it
 
-  LimitSet(const KorrinSet& k, int64_t n, bool cb) : callback(cb) {
+  LimitSet(const KorrinSet& k, int64_t n, bool cb, bool avx2 = false) : callback(cb), wide(avx2) {
     const size_t count = static_cast<size_t>(n);
     elapsed.resize(count);
     duration.resize(count);
@@ -160,10 +162,46 @@ struct LimitSet {
     return a * (1.0f - k) + b * k;
   }
 
+#if defined(__x86_64__)
+  // The same operations eight lanes wide: what the floor would be if the build targeted AVX2 (the
+  // pool, like the rest of the build, targets the x86-64 baseline). No fused multiply-add, so the
+  // values stay the same bit for bit.
+  [[gnu::target("avx2")]] size_t EightAtATime(double dt) {
+    const size_t n = elapsed.size();
+    const __m256d vdt = _mm256_set1_pd(dt);
+    const __m256 sign = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f), half = _mm256_set1_ps(0.5f);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      __m256d e0 = _mm256_add_pd(_mm256_loadu_pd(&elapsed[i]), vdt);
+      __m256d e1 = _mm256_add_pd(_mm256_loadu_pd(&elapsed[i + 4]), vdt);
+      const __m256d d0 = _mm256_cvtps_pd(_mm_loadu_ps(&duration[i]));
+      const __m256d d1 = _mm256_cvtps_pd(_mm_loadu_ps(&duration[i + 4]));
+      e0 = _mm256_sub_pd(e0, _mm256_and_pd(_mm256_cmp_pd(e0, d0, _CMP_GE_OQ), d0));
+      e1 = _mm256_sub_pd(e1, _mm256_and_pd(_mm256_cmp_pd(e1, d1, _CMP_GE_OQ), d1));
+      _mm256_storeu_pd(&elapsed[i], e0);
+      _mm256_storeu_pd(&elapsed[i + 4], e1);
+      const __m256 t = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(e0)), _mm256_cvtpd_ps(e1), 1);
+      const __m256 p = _mm256_mul_ps(t, _mm256_loadu_ps(&invDuration[i]));
+      const __m256 x = _mm256_sub_ps(_mm256_mul_ps(two, p), one);
+      const __m256 u = _mm256_sub_ps(one, _mm256_andnot_ps(sign, x));
+      const __m256 out = _mm256_sub_ps(one, _mm256_mul_ps(_mm256_mul_ps(u, u), u));
+      const __m256 k = _mm256_add_ps(half, _mm256_or_ps(_mm256_mul_ps(half, out), _mm256_and_ps(x, sign)));
+      const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(&from[i]), _mm256_sub_ps(one, k)),
+                                     _mm256_mul_ps(_mm256_loadu_ps(&to[i]), k));
+      _mm256_storeu_ps(&value[i], v);
+    }
+    return i;
+  }
+#endif
+
   void Frame() {
     const size_t n = elapsed.size();
     const double dt = kFrame;
     size_t i = 0;
+#if defined(__x86_64__)
+    if (wide) i = EightAtATime(dt);
+#endif
 #if defined(__SSE2__)
     // Four tweens a step, with no branch: the wrap subtracts the duration where it is reached.
     const __m128d vdt = _mm_set1_pd(dt);
@@ -214,7 +252,7 @@ double TimeFrames(Set& set, benchmark::IterationCount frames) {
   return Seconds(t0, SteadyClock::now());
 }
 
-void Report(benchmark::State& state, double korrinS, double tweenyS, double limitS, const KorrinSet& k,
+void Report(benchmark::State& state, double korrinS, double tweenyS, double limitS, double wideS, const KorrinSet& k,
             const TweenySet& t, long korrinAllocs, long tweenyAllocs) {
   const double n = static_cast<double>(state.range(0));
   const double perTweenFrame = static_cast<double>(state.iterations()) * n;
@@ -223,6 +261,10 @@ void Report(benchmark::State& state, double korrinS, double tweenyS, double limi
   state.counters["limit_ns"] = limitS * 1e9 / perTweenFrame;
   state.counters["korrin_vs_tweeny"] = korrinS / tweenyS;
   state.counters["korrin_vs_limit"] = korrinS / limitS;
+  if (wideS > 0) {
+    state.counters["limit_avx2_ns"] = wideS * 1e9 / perTweenFrame;
+    state.counters["korrin_vs_limit_avx2"] = korrinS / wideS;
+  }
   state.counters["korrin_hot_bytes"] = sizeof(detail::HotTween);  // what the update touches per tween
   // Heap held per tween: the pool's whole allocation over its capacity (here every slot is in
   // use), tweeny's tweens over their number, the limit's arrays.
@@ -241,8 +283,16 @@ void RunSideBySide(benchmark::State& state, bool callback) {
     korrin.Frame();
     tweeny.Frame();
   }
-  LimitSet limit(korrin, n, callback);  // from the pool's state now: same frames from here on
+  // The limits start from the pool's state now and run the same frames from here on.
+  LimitSet limit(korrin, n, callback);
+#if defined(__x86_64__)
+  const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+  const bool avx2 = false;
+#endif
+  LimitSet wide(korrin, n, callback, avx2);
   limit.Frame();
+  wide.Frame();
   korrin.Frame();
   const long a0 = korrin_test::AllocationCount();
   double korrinS = 0;
@@ -257,12 +307,15 @@ void RunSideBySide(benchmark::State& state, bool callback) {
   const double tweenyS = TimeFrames(tweeny, state.iterations());
   const long tweenyAllocs = korrin_test::AllocationCount() - b0;
   const double limitS = TimeFrames(limit, state.iterations());
-  benchmark::DoNotOptimize(korrin.sink + tweeny.sink + limit.sink + limit.value[0] + tweeny.out[0]);
-  if (const size_t bad = limit.Disagreements(korrin)) {
+  const double wideS = avx2 ? TimeFrames(wide, state.iterations()) : 0;
+  if (!avx2) TimeFrames(wide, state.iterations());  // kept in step for the check below
+  benchmark::DoNotOptimize(korrin.sink + tweeny.sink + limit.sink + wide.sink + limit.value[0] + tweeny.out[0]);
+  const size_t bad = limit.Disagreements(korrin) + wide.Disagreements(korrin);
+  if (bad) {
     state.SkipWithError(("the limit disagrees with the pool on " + std::to_string(bad) + " tweens").c_str());
     return;
   }
-  Report(state, korrinS, tweenyS, limitS, korrin, tweeny, korrinAllocs, tweenyAllocs);
+  Report(state, korrinS, tweenyS, limitS, wideS, korrin, tweeny, korrinAllocs, tweenyAllocs);
 }
 
 void BM_FloatTweens(benchmark::State& state) { RunSideBySide(state, false); }

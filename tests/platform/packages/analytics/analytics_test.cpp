@@ -281,7 +281,9 @@ TEST_F(AnalyticsTest, ClosingWithAPipeNobodyReadsReturns) {
   auto a = std::make_unique<Analytics>(Settings());
   a->GameStarted();
   a->Flush();
-  a.reset();
+  EXPECT_EQ(a->linesWritten(), 0u);
+  EXPECT_EQ(a->linesDropped(), 0u);  // kept for a reader that may still come
+  a.reset();  // the watchdog ends the process if this waits for a reader
 }
 
 // The line writer on its own, on the main thread, where SIGPIPE and SIGXFSZ still end the process.
