@@ -17,6 +17,7 @@
 #include "korrin/core/screen.hpp"
 #include "korrin/render/render.hpp"
 #include "korrin/ui/ui.hpp"
+#include "korrin/ui/world_space.hpp"
 #include "korrin_test/alloc_counter.hpp"
 
 using namespace korrin;
@@ -82,7 +83,12 @@ struct Scene {
         hop->label = label;
         hop->cam = cam;
       }
-      label->fontSize = world ? 64.0f : 44.0f;
+      // The same pixels either way: the peer's text as large as the face's number shows.
+      const Mat4 face = Mat4::TRS(hop->home, Quat::identity(), {0.85f, 0.85f, 0.85f}) *
+                        Mat4::TRS({0, 0.5f, 0}, Quat::Euler(90, 0, 0), {0.01f, 0.01f, 0.01f});
+      label->fontSize = world ? 64.0f
+                              : 64.0f * ProjectedPixelsPerUnit(cam->viewProjectionMatrix(), cam->pixelRect(), face, {0, 0}) /
+                                    screen->scaleFactor();
       label->bold = true;
       label->SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
       label->SetInteger(i % 9 + 1);
