@@ -359,6 +359,35 @@ TEST_F(WorldSpace, ImagesAndRichTextKeepTheirApiInWorldSpace) {
   EXPECT_EQ(items[3].tint, Color::red()) << "the tagged run keeps its colour";
 }
 
+// A block template kept inactive, then activated (as pools and level templates do): the canvas
+// gets its renderer when it is first enabled, once, and draws.
+TEST_F(WorldSpace, CanvasMadeUnderAnInactiveParentDrawsOnceActivated) {
+  SceneObject* holder = SceneObject::Create("Template");
+  holder->SetActive(false);
+  Canvas* face = Canvas::CreateWorldSpace("Health", &holder->transform(), {100, 100}, 0.01f);
+  face->sceneObject().AddComponent<Label>()->SetText("2");
+  EXPECT_EQ(face->sceneObject().GetComponent<Renderer>(), nullptr);
+  const size_t before = Renderer::Enabled().size();
+  holder->SetActive(true);
+  Step();
+  std::vector<Renderer*> renderers;
+  face->sceneObject().GetComponents<Renderer>(renderers);
+  ASSERT_EQ(renderers.size(), 1u);
+  EXPECT_EQ(Renderer::Enabled().size(), before + 1) << "registered once";
+  queue.Begin(*cam, 0.0f);
+  renderers[0]->Submit(queue);
+  EXPECT_EQ(queue.items().size(), 1u);
+  // Switched to screen space it draws with the interface instead, and no longer in the scene.
+  face->renderMode = CanvasRenderMode::ScreenSpace;
+  Step();
+  queue.Begin(*cam, 0.0f);
+  renderers[0]->Submit(queue);
+  EXPECT_TRUE(queue.items().empty());
+  std::vector<UiQuad> quads;
+  UiSystem::Get().BuildQuads(quads);
+  EXPECT_EQ(quads.size(), 1u);
+}
+
 // --- the screen's draw order and hit tests ---
 
 TEST_F(WorldSpace, WorldCanvasesStayOutOfTheScreensQuadsAndHitTests) {
