@@ -14,6 +14,8 @@ OverlayQuad OverlayQuad::FromRect(Rect r, Color color, const Texture* texture) {
   return q;
 }
 
+OverlayBatch::OverlayBatch() { quads_.reserve(kInitialQuads); }
+
 void OverlayBatch::Add(const OverlayQuad& q) { quads_.push_back(q); }
 
 }  // namespace korrin

@@ -26,6 +26,7 @@ namespace korrin {
 namespace {
 constexpr int kInstanceFloats = 24;  // model matrix, colour 0, colour 1
 constexpr int kOverlayFloats = 18;   // position 2, uv 2, colour 4, params 4, params2 4, extra 2
+constexpr int kShadowFloats = 7;     // corner 2, centre 3, radius, strength
 
 struct ItemInfo {
   const Shader* shader;
@@ -90,7 +91,7 @@ struct RenderSystem::Impl {
   gl::StreamBuffer stream;
   GLsync fences[gl::kFramesInFlight] = {};
   int slot = 0;
-  GLuint shadowProgram = 0, shadowVao = 0, shadowQuad = 0;
+  GLuint shadowProgram = 0, shadowVao = 0;
   GLint shadowViewProj = -1;
   GLint shadowGrade = -1;
   GLuint vignetteProgram = 0, vignetteVao = 0, vignetteIbo = 0;
@@ -98,10 +99,12 @@ struct RenderSystem::Impl {
   std::vector<float> vignetteVerts;
   Mat4 grade;
   bool grading = false;
-  GLuint overlayVao = 0, overlayIbo = 0;
-  std::vector<uint32_t> overlayIndices;
+  GLuint overlayVao = 0;
+  // Six indices per quad, for the overlay and the blob shadows; grown when more quads come.
+  GLuint quadIbo = 0;
+  std::vector<uint32_t> quadIndices;
   GLuint nearestSampler[2] = {};  // clamped, repeating
-  size_t overlayQuadCapacity = 0;
+  size_t quadCapacity = 0;
   const Shader* boundShader = nullptr;
   bool boundTextured = true, boundFlat = false;
   uint64_t boundMaterial = 0;
@@ -111,6 +114,23 @@ struct RenderSystem::Impl {
   Color lightColor, ambient;
   float time = 0.0f;
   Vec2 screen;
+
+  // Makes the quad index buffer hold at least `quads` quads; the vertex array it serves must be
+  // bound (the element buffer is part of its state).
+  void QuadIndices(size_t quads) {
+    if (quads <= quadCapacity) return;
+    const size_t cap = std::max<size_t>(quads, quadCapacity * 2);
+    quadIndices.resize(cap * 6);
+    for (size_t i = 0; i < cap; ++i) {
+      const uint32_t b = static_cast<uint32_t>(i * 4);
+      const uint32_t pattern[6] = {b, b + 3, b + 2, b, b + 2, b + 1};
+      std::memcpy(&quadIndices[i * 6], pattern, sizeof pattern);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(uint32_t)), quadIndices.data(),
+                 GL_STATIC_DRAW);
+    quadCapacity = cap;
+  }
 };
 
 namespace {
@@ -311,19 +331,14 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   m.vignetteVerts.reserve(kVignetteRings * (kVignetteSegments + 1) * 6);
+  // Blob shadows: a quad per shadow from the stream buffer (corner, centre and radius, strength
+  // per vertex), one plain indexed draw for all of them. Instanced, the software rasteriser's
+  // vertex stage would run (and allocate) once per shadow.
+  glGenBuffers(1, &m.quadIbo);
   glGenVertexArrays(1, &m.shadowVao);
-  glGenBuffers(1, &m.shadowQuad);
   glBindVertexArray(m.shadowVao);
-  const float quad[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
-  glBindBuffer(GL_ARRAY_BUFFER, m.shadowQuad);
-  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  // Per shadow (from the stream buffer, pointed at when drawn): centre x y z and radius, strength.
-  glEnableVertexAttribArray(1);
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribDivisor(2, 1);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.quadIbo);
+  for (GLuint loc = 0; loc < 3; ++loc) glEnableVertexAttribArray(loc);
   // Overlay.
   glGenSamplers(2, m.nearestSampler);
   for (int i = 0; i < 2; ++i) {
@@ -334,15 +349,16 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
     glSamplerParameteri(m.nearestSampler[i], GL_TEXTURE_WRAP_T, wrap);
   }
   glGenVertexArrays(1, &m.overlayVao);
-  glGenBuffers(1, &m.overlayIbo);
   glBindVertexArray(m.overlayVao);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.overlayIbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.quadIbo);
   for (GLuint loc = 0; loc < 6; ++loc) glEnableVertexAttribArray(loc);
   glBindVertexArray(0);
   m.order.reserve(1024);
   m.info.reserve(1024);
   m.opaqueBatches.reserve(256);
   m.instanceData.reserve(1024 * kInstanceFloats);
+  m.overlayVerts.reserve(OverlayBatch::kInitialQuads * 4 * kOverlayFloats);
+  m.overlayBatches.reserve(64);
   m.queue.items().reserve(1024);
   m.queue.shadows().reserve(512);
   m.cameras.reserve(8);
@@ -361,8 +377,8 @@ RenderSystem::~RenderSystem() {
     glDeleteVertexArrays(1, &m.vignetteVao);
     GLuint vaos[2] = {m.shadowVao, m.overlayVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint bufs[3] = {m.vignetteIbo, m.shadowQuad, m.overlayIbo};
-    glDeleteBuffers(3, bufs);
+    GLuint bufs[2] = {m.vignetteIbo, m.quadIbo};
+    glDeleteBuffers(2, bufs);
     glDeleteSamplers(2, m.nearestSampler);
   }
   impl_.reset();
@@ -674,26 +690,33 @@ void RenderSystem::DrawFrame(Engine& engine) {
         const float fade = rs.shadowFadeHeight > 0.0f ? 1.0f - mathf::Clamp01(height / rs.shadowFadeHeight) : 1.0f;
         const float strength = rs.shadowStrength * fade;
         if (strength <= 0.0f) continue;
-        const float values[5] = {s.x, rs.shadowPlaneY + 0.002f, s.z, s.w * (1.0f + 0.25f * (1.0f - fade)), strength};
-        m.shadowData.insert(m.shadowData.end(), values, values + 5);
+        const float y = rs.shadowPlaneY + 0.002f, radius = s.w * (1.0f + 0.25f * (1.0f - fade));
+        constexpr float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (const auto& c : kCorners) {
+          const float vertex[kShadowFloats] = {c[0], c[1], s.x, y, s.z, radius, strength};
+          m.shadowData.insert(m.shadowData.end(), vertex, vertex + kShadowFloats);
+        }
       }
-      const size_t count = m.shadowData.size() / 5;
+      const size_t count = m.shadowData.size() / (4 * kShadowFloats);
       if (count > 0) {
         glUseProgram(m.shadowProgram);
         m.boundShader = nullptr;
         glUniformMatrix4fv(m.shadowViewProj, 1, GL_FALSE, m.viewProj.m);
         glUniformMatrix4fv(m.shadowGrade, 1, GL_FALSE, m.grade.m);
         glBindVertexArray(m.shadowVao);
+        m.QuadIndices(count);
         const size_t at = m.stream.Write(m.shadowData.data(), m.shadowData.size() * sizeof(float));
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(at));
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(at + 4 * sizeof(float)));
+        constexpr GLsizei stride = kShadowFloats * sizeof(float);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at + 2 * sizeof(float)));
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at + 6 * sizeof(float)));
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         BlendOver();
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
         glDisable(GL_POLYGON_OFFSET_FILL);
         gl::CountDraw(static_cast<int>(count * 2));
       }
@@ -765,19 +788,7 @@ void RenderSystem::DrawFrame(Engine& engine) {
       glVertexAttribPointer(loc, sizes[loc], GL_FLOAT, GL_FALSE, kOverlayFloats * sizeof(float), reinterpret_cast<void*>(offset));
       offset += static_cast<size_t>(sizes[loc]) * sizeof(float);
     }
-    if (quads.size() > m.overlayQuadCapacity) {
-      // The same six indices per quad whatever it holds: rebuilt only when more quads come.
-      const size_t cap = std::max<size_t>(quads.size(), m.overlayQuadCapacity * 2);
-      m.overlayIndices.resize(cap * 6);
-      for (size_t i = 0; i < cap; ++i) {
-        const uint32_t b = static_cast<uint32_t>(i * 4);
-        const uint32_t pattern[6] = {b, b + 3, b + 2, b, b + 2, b + 1};
-        std::memcpy(&m.overlayIndices[i * 6], pattern, sizeof pattern);
-      }
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.overlayIndices.size() * sizeof(uint32_t)),
-                   m.overlayIndices.data(), GL_STATIC_DRAW);
-      m.overlayQuadCapacity = cap;
-    }
+    m.QuadIndices(quads.size());
     glViewport(0, 0, W, H);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -436,8 +436,8 @@ namespace builtin {
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_Corner;
-layout(location = 1) in vec4 i_Blob;  // centre xyz, radius
-layout(location = 2) in float i_Strength;
+layout(location = 1) in vec4 a_Blob;  // centre xyz, radius (the same on its four corners)
+layout(location = 2) in float a_Strength;
 uniform mat4 u_ViewProj;
 uniform mat4 u_Grade;
 out vec2 v_Local;
@@ -445,9 +445,9 @@ out float v_Strength;
 out vec3 v_Shade;
 void main() {
   v_Local = a_Corner;
-  v_Strength = i_Strength;
+  v_Strength = a_Strength;
   v_Shade = (u_Grade * vec4(0.0, 0.0, 0.0, 1.0)).rgb;  // graded black
-  vec3 p = i_Blob.xyz + vec3(a_Corner.x, 0.0, a_Corner.y) * i_Blob.w;
+  vec3 p = a_Blob.xyz + vec3(a_Corner.x, 0.0, a_Corner.y) * a_Blob.w;
   gl_Position = u_ViewProj * vec4(p, 1.0);
 }
 )";

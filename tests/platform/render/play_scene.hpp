@@ -49,7 +49,7 @@ struct PlayAnimator : korrin::Component {
   }
 };
 
-inline void BuildPlayScene(korrin::Engine& engine, korrin::RenderSystem& rs) {
+inline PlayAnimator* BuildPlayScene(korrin::Engine& engine, korrin::RenderSystem& rs) {
   using namespace korrin;
   SceneObject* camObj = SceneObject::Create("Main Camera");
   camObj->SetTag("MainCamera");
@@ -125,6 +125,7 @@ inline void BuildPlayScene(korrin::Engine& engine, korrin::RenderSystem& rs) {
       pen += g.advance;
     }
   });
+  return anim;
 }
 
 }  // namespace korrin_render_test

@@ -47,7 +47,10 @@ struct OverlayQuad {
 
 class OverlayBatch {
  public:
-  // No allocation in steady state: the storage grows once, then is reused frame after frame.
+  // Room for a text-heavy interface from the start, so a label that gains a glyph mid-game does
+  // not allocate; beyond it the storage grows, then is reused frame after frame.
+  static constexpr size_t kInitialQuads = 1024;
+  OverlayBatch();
   void Add(const OverlayQuad& q);
   void Clear() { quads_.clear(); }
   std::span<const OverlayQuad> quads() const { return quads_; }
