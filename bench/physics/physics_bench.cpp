@@ -185,27 +185,29 @@ struct Answer {
 };
 
 // Colliders a sphere overlaps, from Bullet's contact test (the probe object carries the sphere).
-struct SkipList final : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* skip[16];
+// Each object the probe reaches into, once. Bullet also reports objects up to its contact
+// threshold away (2 cm), which the user leaves out by the contact's distance.
+struct Touched final : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* seen[32];
   int count = 0;
-  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b,
-                           int, int) override {
-    const btCollisionObject* other = a->getCollisionObject();
-    if (other == probe) other = b->getCollisionObject();
+  const btCollisionObject* probe = nullptr;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    if (cp.getDistance() >= 0) return 0;
+    const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
     for (int i = 0; i < count; ++i)
-      if (skip[i] == other) return 0;
-    if (count < 16) skip[count++] = other;
+      if (seen[i] == other) return 0;
+    if (count < 32) seen[count++] = other;
     return 0;
   }
-  const btCollisionObject* probe = nullptr;
 };
 
 struct SkippingSweep final : btCollisionWorld::ClosestConvexResultCallback {
   using ClosestConvexResultCallback::ClosestConvexResultCallback;
-  const SkipList* skip = nullptr;
+  const Touched* skip = nullptr;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     for (int i = 0; i < skip->count; ++i)
-      if (skip->skip[i] == proxy->m_clientObject) return false;
+      if (skip->seen[i] == proxy->m_clientObject) return false;
     return ClosestConvexResultCallback::needsCollision(proxy);
   }
 };
@@ -218,7 +220,7 @@ struct UserSweep {
   explicit UserSweep(Worlds& worlds) : w(worlds) { probe.setCollisionShape(&w.sphereShape); }
   Answer operator()(const btVector3& from, const btVector3& dir, float length) {
     const btQuaternion id = btQuaternion::getIdentity();
-    SkipList skip;
+    Touched skip;
     skip.probe = &probe;
     probe.setWorldTransform(btTransform(id, from));
     w.direct.contactTest(&probe, skip);
@@ -449,23 +451,6 @@ struct CountInBox final : btBroadphaseAabbCallback {
   int found = 0;
 };
 
-// Each object the probe reaches into, once: Bullet also reports objects up to its contact
-// threshold away (2 cm), which the user leaves out by the contact's distance.
-struct Touched final : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* seen[32];
-  int count = 0;
-  const btCollisionObject* probe = nullptr;
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
-                           const btCollisionObjectWrapper* b, int, int) override {
-    if (cp.getDistance() > 0) return 0;
-    const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
-    for (int i = 0; i < count; ++i)
-      if (seen[i] == other) return 0;
-    if (count < 32) seen[count++] = other;
-    return 0;
-  }
-};
-
 void BM_OverlapSphere(benchmark::State& state) {
   Worlds w(Boxes::Frozen);
   constexpr float kRadius = 1.5f;
@@ -578,36 +563,59 @@ void BM_PreviewChain(benchmark::State& state) {
   btCollisionObject probe;
   probe.setCollisionShape(&w.sphereShape);
   const btQuaternion id = btQuaternion::getIdentity();
+  // Each chain writes its bounce points, so the two can be compared before timing.
+  auto layerChain = [&](const Vec3& start, std::vector<Vec3>* out) {
+    Vec3 o = kSphereAt, d = start;
+    CastHit hit;
+    int b = 0;
+    for (; b < 10 && Physics::SphereCast(o, kSphereRadius, d, hit, 50); ++b) {
+      d = Vec3::Reflect(d.Normalized(), hit.normal);
+      o = hit.point;
+      if (out) out->push_back(o);
+    }
+    return b;
+  };
+  auto bulletChain = [&](const Vec3& start, std::vector<Vec3>* out) {
+    btVector3 o(kSphereAt.x, kSphereAt.y, kSphereAt.z), d(start.x, start.y, start.z);
+    int b = 0;
+    for (; b < 10; ++b) {
+      Touched skip;
+      skip.probe = &probe;
+      probe.setWorldTransform(btTransform(id, o));
+      w.direct.contactTest(&probe, skip);
+      const btVector3 to = o + d * 50;
+      SkippingSweep cb(o, to);
+      cb.skip = &skip;
+      w.direct.convexSweepTest(&w.sphereShape, btTransform(id, o), btTransform(id, to), cb);
+      if (!cb.hasHit()) break;
+      const btVector3 n = cb.m_hitNormalWorld.normalized();
+      d = d - n * (2 * d.dot(n));
+      o = cb.m_hitPointWorld;
+      if (out) out->push_back({o.x(), o.y(), o.z()});
+    }
+    return b;
+  };
+  // Bounces the two chains share (within 5 cm) before they part. Between close boxes a chain is
+  // chaotic: the fraction of a millimetre by which Bullet's cast stops early at each bounce grows
+  // into a different path a few bounces later, so whole chains agree only where they stay open.
+  int shared = 0, whole = 0, all = 0;
+  for (const Vec3& start : dirs) {
+    std::vector<Vec3> a, b;
+    layerChain(start, &a);
+    bulletChain(start, &b);
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && Vec3::Distance(a[i], b[i]) <= 0.05f) ++i;
+    shared += int(i);
+    all += int(a.size());
+    whole += i == a.size() && a.size() == b.size();
+  }
   Sides sides;
   int bounces = 0;
   for (auto _ : state) {
     sides.StartLayer();
-    for (const Vec3& start : dirs) {
-      Vec3 o = kSphereAt, d = start;
-      CastHit hit;
-      for (int b = 0; b < 10 && Physics::SphereCast(o, kSphereRadius, d, hit, 50); ++b, ++bounces) {
-        d = Vec3::Reflect(d.Normalized(), hit.normal);
-        o = hit.point;
-      }
-    }
+    for (const Vec3& start : dirs) bounces += layerChain(start, nullptr);
     sides.StartBullet();
-    for (const Vec3& start : dirs) {
-      btVector3 o(kSphereAt.x, kSphereAt.y, kSphereAt.z), d(start.x, start.y, start.z);
-      for (int b = 0; b < 10; ++b, ++bounces) {
-        SkipList skip;
-        skip.probe = &probe;
-        probe.setWorldTransform(btTransform(id, o));
-        w.direct.contactTest(&probe, skip);
-        const btVector3 to = o + d * 50;
-        SkippingSweep cb(o, to);
-        cb.skip = &skip;
-        w.direct.convexSweepTest(&w.sphereShape, btTransform(id, o), btTransform(id, to), cb);
-        if (!cb.hasHit()) break;
-        const btVector3 n = cb.m_hitNormalWorld.normalized();
-        d = d - n * (2 * d.dot(n));
-        o = cb.m_hitPointWorld;
-      }
-    }
+    for (const Vec3& start : dirs) bounces += bulletChain(start, nullptr);
     sides.End();
   }
   benchmark::DoNotOptimize(bounces);
@@ -615,6 +623,8 @@ void BM_PreviewChain(benchmark::State& state) {
   const double chains = double(state.iterations()) * double(dirs.size());
   Report(state, sides, chains);
   state.counters["budget_150us_used"] = sides.layer / chains / 150e-6;
+  state.counters["shared_bounces"] = all > 0 ? double(shared) / all : 1;
+  state.counters["chains_agreeing"] = whole;
 }
 
 }  // namespace
