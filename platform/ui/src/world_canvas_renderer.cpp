@@ -6,6 +6,7 @@
 #include "korrin/ui/ui_system.hpp"
 
 #if KORRIN_UI_HAS_RENDER
+#include <charconv>
 #include <string>
 
 #include "korrin/core/scene_object.hpp"
@@ -78,8 +79,11 @@ void main() {
 
 const Shader& WorldShader(bool glyph) {
   auto make = [](const char* name, const char* fragment) {
+    // to_chars: GLSL wants a point whatever the locale says.
+    char pull[32];
+    const auto end = std::to_chars(pull, pull + sizeof pull, kWorldTextDepthPull, std::chars_format::fixed).ptr;
     std::string vertex = kWorldVertex;
-    vertex.insert(vertex.find('\n') + 1, "#define PULL " + std::to_string(kWorldTextDepthPull) + "\n");
+    vertex.insert(vertex.find('\n') + 1, "#define PULL " + std::string(pull, end) + "\n");
     ShaderOptions o;
     o.blend = BlendMode::Alpha;
     o.cull = CullMode::Off;  // a canvas turned away reads mirrored, as any sheet of paper does
