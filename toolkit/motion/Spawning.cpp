@@ -27,9 +27,19 @@ void ObjectErupt::PlaySpawnSFX() {
   if (AudioNode* a = audioCom.get()) a->Play();
 }
 
+namespace {
+// Trivially copyable and two words long, so std::function keeps it without a heap block.
+struct LandingSound {
+  ObjectErupt* erupt;
+  korrin::ObjectId id;
+  void operator()() const {
+    if (korrin::detail::Resolve(id) == erupt) erupt->PlayLandingSound();
+  }
+};
+}  // namespace
+
 void ObjectErupt::Spread(int count, float delay) {
   korrin::Transform& goal = *target;
-  korrin::Ref<ObjectErupt> self(this);
   for (int i = 0; i < count; ++i) {
     korrin::SceneObject& o = NewObject(transform().position());
     CurvyTracing* c = CurvyTracing::Init(o.transform(), goal);
@@ -37,9 +47,7 @@ void ObjectErupt::Spread(int count, float delay) {
     c->spreadRadius = spreadRadius;
     c->totalTime = moveTime;
     c->initDelay = korrin::Random::Value() * delay;
-    c->callback = [self] {
-      if (ObjectErupt* e = self.get()) e->PlaySpawnSFX();
-    };
+    c->callback = LandingSound{this, id()};
     c->Play();
   }
 }

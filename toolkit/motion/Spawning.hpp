@@ -40,6 +40,8 @@ class ObjectErupt : public korrin::Component {
   // Stops the stream, returns every pooled object and destroys the group.
   void RemoveSpawnGroup();
   korrin::SceneObject* spawnGroupObject() const { return spawnGroup.get(); }
+  // What a landing of Spread plays (the sound, when set).
+  void PlayLandingSound() { PlaySpawnSFX(); }
 
   void OnDestroy() override { RemoveSpawnGroup(); }
 

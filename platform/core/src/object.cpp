@@ -75,7 +75,7 @@ Object* Resolve(ObjectId id) {
   return s.generation == id.generation ? s.object : nullptr;
 }
 
-ObjectId Remap(ObjectId id) {
+ObjectId Remap(ObjectId id) noexcept {
   if (gRemap == nullptr || id.empty()) return id;
   ObjectId mapped = gRemap->Find(id);
   return mapped.empty() ? id : mapped;

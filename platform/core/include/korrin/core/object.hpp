@@ -51,7 +51,7 @@ namespace detail {
 Object* Resolve(ObjectId id);
 // The id a Ref copied during Instantiate should hold: the copy's id when `id` is inside the copied
 // hierarchy, `id` itself otherwise.
-ObjectId Remap(ObjectId id);
+ObjectId Remap(ObjectId id) noexcept;
 [[noreturn]] void ThrowMissing(ObjectId id, const char* typeName);
 std::string Demangle(const char* mangled);
 size_t LiveObjectCount();
@@ -65,10 +65,11 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* object) : id_(object ? static_cast<const Object*>(object)->id() : ObjectId{}) {}
   Ref(T& object) : id_(static_cast<const Object&>(object).id()) {}
-  Ref(const Ref& other) : id_(detail::Remap(other.id_)) {}
+  // noexcept, so callables capturing a Ref fit inline callback buffers (they need a nothrow move).
+  Ref(const Ref& other) noexcept : id_(detail::Remap(other.id_)) {}
   Ref& operator=(const Ref& other) = default;
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& other) : id_(detail::Remap(other.id())) {}
+  Ref(const Ref<U>& other) noexcept : id_(detail::Remap(other.id())) {}
 
   // The object, or nullptr when the ref is empty or the object is gone.
   T* get() const { return static_cast<T*>(detail::Resolve(id_)); }
