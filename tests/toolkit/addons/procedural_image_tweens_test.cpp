@@ -156,6 +156,9 @@ TEST_F(ProceduralImageTweens, CornerRadiusAndTipsByDrawShape) {
   addF("hexagon tip size", DrawShape::Hexagon, [](F& i) { i.SetHexagon({Vec4{}, Vec2{1, 2}, Vec2{10, 20}}); },
       [](F& i) { return Vec4{i.hexagon().tipSize.x, i.hexagon().tipSize.y, i.hexagon().tipRadius.x, 0}; },
       [](F& i) { return Ext::TweenTipSize(i, 30.0f); }, Vec4{10, 10, 1, 0}, Vec4{30, 30, 1, 0});
+  addF("hexagon tip size range", DrawShape::Hexagon, [](F& i) { i.SetHexagon({Vec4{}, Vec2{1, 2}, Vec2{10, 20}}); },
+       [](F& i) { return Vec4{i.hexagon().tipSize.x, i.hexagon().tipSize.y, i.hexagon().tipRadius.y, 0}; },
+       [](F& i) { return Ext::TweenTipSize(i, Vec2{40, 50}); }, Vec4{40, 40, 2, 0}, Vec4{50, 50, 2, 0});
   addF("hexagon tip radius", DrawShape::Hexagon, [](F& i) { i.SetHexagon({Vec4{}, Vec2{1, 2}, Vec2{10, 20}}); },
       [](F& i) { return Vec4{i.hexagon().tipRadius.x, i.hexagon().tipRadius.y, i.hexagon().tipSize.x, 0}; },
       [](F& i) { return Ext::TweenTipRadius(i, 3.0f); }, Vec4{1, 1, 10, 0}, Vec4{3, 3, 10, 0});
