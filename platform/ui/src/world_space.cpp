@@ -7,7 +7,9 @@ namespace korrin {
 namespace {
 constexpr float kStep = 1.08f;    // ladder ratio above kWholeUpTo
 constexpr int kWholeUpTo = 16;    // every whole pixel size up to here
-constexpr int kLargest = 512;     // the fonts' largest atlas
+// Text larger on screen is drawn magnified: an atlas of printable ASCII at this size is some
+// megabytes already, and only a block flying at the camera gets there.
+constexpr int kLargest = 256;
 
 int Rung(float px) {
   if (px <= static_cast<float>(kWholeUpTo) + 0.5f) return mathf::Max(1, static_cast<int>(std::lround(px)));

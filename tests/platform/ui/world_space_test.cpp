@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BakeCase{66.0f, 59, 64},     // left the step: the nearest rung
                       BakeCase{0.0f, 40, 40},      // not on screen: keep what there is
                       BakeCase{-3.0f, 0, 1},
-                      BakeCase{5000.0f, 0, 511},   // the last rung within the fonts' largest atlas (512)
+                      BakeCase{5000.0f, 0, 255},   // the last rung: larger text is magnified, not baked huge
                       BakeCase{NAN, 12, 12}));
 
 TEST(WorldBakeSizeSweep, TextMovingInDepthRebakesRarelyAndNeverFlipsBack) {

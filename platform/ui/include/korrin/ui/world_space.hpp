@@ -14,7 +14,8 @@ namespace korrin {
 float ProjectedPixelsPerUnit(const Mat4& viewProj, const Rect& viewport, const Mat4& localToWorld, Vec2 localPoint);
 
 // The pixel size to bake world-space glyphs at for text `projectedPixels` high on screen, given
-// the size baked now (0: none yet). Sizes are whole pixels up to 16, then steps of about 8 %; the
+// the size baked now (0: none yet). Sizes are whole pixels up to 16, then steps of about 8 % up to
+// 255 (larger text is drawn magnified, so a block flying at the camera bakes no huge atlas); the
 // current size is kept while the text stays within one step of it, so text moving in depth
 // re-bakes now and then (never every frame, never back and forth at a boundary) and is never
 // drawn more than a step larger or smaller than it was baked.
