@@ -31,7 +31,8 @@
 // tested against it (a nearer block hides them), never fighting the face they lie on, with their own
 // material (a block's material swap leaves its text alone), glyphs baked at their projected size on
 // screen. faceCamera turns the canvas to the camera (billboard) at draw time, keeping its position and
-// scale. Screen-space only: pointer hits, rect masks, rounded corners (square in world space),
+// scale. Screen-space only: pointer hits (numbers on blocks never make the pointer count as over
+// the interface), rect masks, rounded corners (square in world space),
 // custom image materials (plain texture times colour there) and radial fills (not drawn there).
 // A canvas's mode is its root canvas's.
 #include <string>
