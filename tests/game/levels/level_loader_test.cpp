@@ -179,7 +179,10 @@ TEST_P(DamagedProgress, OpensLevelOneAndAdvancesFromThere) {
   EXPECT_EQ(capture.Count(korrin::LogLevel::Warning, "LevelProgress"), 1) << "repaired once";
 }
 
-INSTANTIATE_TEST_SUITE_P(BelowOne, DamagedProgress, ::testing::Values(0, -3));
+INSTANTIATE_TEST_SUITE_P(BelowOne, DamagedProgress, ::testing::Values(0, -3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param < 0 ? "Minus" + std::to_string(-info.param) : std::to_string(info.param);
+                         });
 
 TEST_F(LevelLoaderTest, SecondLauncherRemovesItself) {
   UseScenes(2);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
 
 #include "korrin/render/render.hpp"
 #include "korrin/ui/world_space.hpp"
@@ -93,6 +96,9 @@ struct BakeCase {
   int expected;
 };
 
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const BakeCase& c, std::ostream* os) { *os << c.projected << " px, baked " << c.current; }
+
 class WorldBakeSize : public ::testing::TestWithParam<BakeCase> {};
 
 TEST_P(WorldBakeSize, StepsWithHysteresis) {
@@ -112,7 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BakeCase{0.0f, 40, 40},      // not on screen: keep what there is
                       BakeCase{-3.0f, 0, 1},
                       BakeCase{5000.0f, 0, 255},   // the last rung: larger text is magnified, not baked huge
-                      BakeCase{NAN, 12, 12}));
+                      BakeCase{NAN, 12, 12}),
+    [](const ::testing::TestParamInfo<BakeCase>& info) {
+      // "Projected9_4Baked0", "ProjectedMinus3Baked0", "ProjectedNaNBaked12"
+      const BakeCase& c = info.param;
+      char px[32];
+      std::snprintf(px, sizeof px, "%g", static_cast<double>(c.projected));
+      if (std::isnan(c.projected)) std::snprintf(px, sizeof px, "NaN");
+      std::string name = "Projected";
+      for (const char* ch = px; *ch; ++ch) name += *ch == '.' ? std::string("_") : *ch == '-' ? std::string("Minus") : std::string(1, *ch);
+      return name + "Baked" + std::to_string(c.current);
+    });
 
 TEST(WorldBakeSizeSweep, TextMovingInDepthRebakesRarelyAndNeverFlipsBack) {
   // Text growing smoothly from 20 to 200 px re-bakes a few dozen times, each time by about a step;
