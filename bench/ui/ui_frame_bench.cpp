@@ -96,9 +96,9 @@ void RunHud(benchmark::State& state, bool everyFrame) {
     benchmark::DoNotOptimize(quads.data());
     ++frames;
   }
+  allocs = korrin_test::AllocationCount() - allocs;  // before the counters below allocate their entries
   state.counters["quads"] = static_cast<double>(quads.size());
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(korrin_test::AllocationCount() - allocs) / static_cast<double>(frames ? frames : 1);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
   Screen::Reset();
 }
 
