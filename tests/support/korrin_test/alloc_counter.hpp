@@ -38,8 +38,8 @@ int MakeProbeAllocations();
 class AllocationWindow {
  public:
   AllocationWindow();
-  // What the control made and the counter saw: `ours` equals `probeAllocations()` when every
-  // allocation function is counted.
+  // What the control made and the counter saw: `ours` reaches `probeAllocations()` when every
+  // allocation function is counted (other threads of ours may add to it meanwhile).
   const AllocationCounts& probe() const { return probe_; }
   int probeAllocations() const { return made_; }
   // What has been allocated since the control.

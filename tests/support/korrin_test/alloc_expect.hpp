@@ -8,7 +8,8 @@
 namespace korrin_test {
 
 inline ::testing::AssertionResult CounterSawProbe(const AllocationWindow& w) {
-  if (w.probe().ours == w.probeAllocations()) return ::testing::AssertionSuccess();
+  // At least: another of our threads may allocate meanwhile, but fewer means a function is missed.
+  if (w.probe().ours >= w.probeAllocations()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the counter saw " << w.probe().ours << " of the "
                                        << w.probeAllocations() << " allocations of its positive control";
 }
