@@ -2,11 +2,26 @@
 #include "korrin/core/engine.hpp"
 #include "options.hpp"
 
+#include <functional>
+
 namespace korrin::app {
+// A demo made of one scene.
+struct DemoScene {
+  const char* sceneName;
+  const char* label;  // "addons" in "addons demo: 180 frames, ..."
+  std::function<void(Scene&)> build;
+  double headlessSeconds = 3.0;
+};
+// Opens a window (or an offscreen context), builds the scene and runs it for --seconds (in a
+// window: until closed; headless: `headlessSeconds`), then writes --screenshot. Returns the exit code.
+int RunSceneDemo(Engine& engine, const Options& options, bool window, const DemoScene& scene);
+
 // The engine demo without rendering: prints what happens; returns the exit code.
 int RunCoreDemo(Engine& engine, const Options& options);
 // The render demo in a window or offscreen; false when it could not run.
 bool RunRenderDemo(Engine& engine, const Options& options, bool window);
 // The add-on tween demo in a window or offscreen; returns the exit code.
 int RunAddonsDemo(Engine& engine, const Options& options, bool window);
+// Feedback effects and motion: shine, rings, pooled eruption, ragdoll, dolly zoom, rising pitch.
+int RunEffectsDemo(Engine& engine, const Options& options, bool window);
 }  // namespace korrin::app

@@ -253,37 +253,7 @@ void BuildAddonsDemo(Scene&) {
 }  // namespace
 
 int RunAddonsDemo(Engine& engine, const Options& options, bool window) {
-  WindowSettings ws;
-  ws.width = options.width;
-  ws.height = options.height;
-  ws.fullscreen = options.fullscreen;
-  ws.headless = !window;
-  RenderSystem* rs = nullptr;
-  try {
-    rs = &RenderSystem::Open(engine, ws);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korrin: cannot open a %s: %s\n", window ? "window" : "offscreen context", e.what());
-    return 1;
-  }
-  engine.SetSceneList({{"Add-ons Demo", BuildAddonsDemo}});
-  Time::SetTargetFrameRate(60);
-  engine.LoadSceneNow(0);
-  const double seconds = options.seconds > 0 ? options.seconds : (window ? -1 : 3.0);
-  if (window)
-    engine.RunRealClock(seconds);
-  else
-    engine.RunFor(seconds, 1.0 / 60);
-  std::printf("addons demo: %lld frames, %d tweens running\n", static_cast<long long>(Time::frameCount()),
-              Tweens::tweensRunning());
-  if (options.screenshot.empty()) return 0;
-  try {
-    rs->SaveScreenshot(options.screenshot);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korrin: %s\n", e.what());
-    return 1;
-  }
-  std::printf("screenshot written to %s\n", options.screenshot.c_str());
-  return 0;
+  return RunSceneDemo(engine, options, window, {"Add-ons Demo", "addons", BuildAddonsDemo});
 }
 
 }  // namespace korrin::app

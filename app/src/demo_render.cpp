@@ -311,48 +311,11 @@ void BuildScene(Scene&) {
 }  // namespace
 
 bool RunRenderDemo(Engine& engine, const Options& options, bool window) {
-  WindowSettings ws;
-  ws.width = options.width;
-  ws.height = options.height;
-  ws.fullscreen = options.fullscreen;
-  ws.headless = !window;
-  RenderSystem* rs = nullptr;
-  try {
-    rs = &RenderSystem::Open(engine, ws);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korrin: cannot open a %s: %s\n", window ? "window" : "offscreen context", e.what());
-    return false;
-  }
 #ifdef HAVE_KORRIN_PKG_DEMO
   if (options.demo == "packages")
-    engine.SetSceneList({{"Packages Demo", BuildPackagesDemo}});
-  else
+    return RunSceneDemo(engine, options, window, {"Packages Demo", "packages", BuildPackagesDemo}) == 0;
 #endif
-    engine.SetSceneList({{"Render Demo", BuildScene}});
-#ifdef HAVE_KORRIN_PLATFORM_AUDIO
-  // Real sound only in a window; headless runs keep the silent mixer.
-  if (window) AudioSystem::Get().OpenDevice();
-#endif
-  Time::SetTargetFrameRate(60);
-  engine.LoadSceneNow(0);
-  const double seconds = options.seconds > 0 ? options.seconds : (window ? -1 : 3.0);
-  if (window)
-    engine.RunRealClock(seconds);
-  else
-    engine.RunFor(seconds, 1.0 / 60);
-  const FrameStats& s = rs->stats();
-  std::printf("%s demo: %lld frames, last frame %d draw calls (%d scene, %d overlay), %d instances\n",
-              options.demo == "packages" ? "packages" : "render", static_cast<long long>(Time::frameCount()), s.drawCalls, s.sceneDrawCalls, s.overlayDrawCalls, s.instances);
-  if (!options.screenshot.empty()) {
-    try {
-      rs->SaveScreenshot(options.screenshot);
-      std::printf("screenshot written to %s\n", options.screenshot.c_str());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "korrin: %s\n", e.what());
-      return false;
-    }
-  }
-  return true;
+  return RunSceneDemo(engine, options, window, {"Render Demo", "render", BuildScene}) == 0;
 }
 
 }  // namespace korrin::app

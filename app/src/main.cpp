@@ -37,6 +37,7 @@ const Demo kDemos[] = {
     {"packages", true, RunRender},
 #endif
     {"addons", true, korrin::app::RunAddonsDemo},
+    {"effects", true, korrin::app::RunEffectsDemo},
 #endif
 };
 

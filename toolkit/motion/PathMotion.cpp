@@ -84,6 +84,11 @@ void CurvyTracing::Play() {
   pc.SetSource(0, {origin, 1});
   pc.SetSource(1, {mid, 0});
   pc.SetSource(2, {target, 0});
+  // A pooled object comes back with its origin and bend point parented under it; moved along with
+  // the object they drive, they would drag it away. They stand beside it again for the flight.
+  korrin::Transform* parent = transform().parent();
+  if (origin->parent() == &transform()) origin->SetParent(parent);
+  if (mid->parent() == &transform()) mid->SetParent(parent);
   origin->SetPosition(transform().position());
   mid->SetPosition(origin->position() + korrin::Random::InsideUnitSphere() * spreadRadius);
 

@@ -101,6 +101,20 @@ TEST_F(PathMotion, CurvyEndCallsBackThenPoolsOrDestroys) {
   EXPECT_EQ(c->origin->parent(), &piece->transform());
   EXPECT_EQ(c->mid->parent(), &piece->transform());
 
+  // Flown again from the pool: its helpers stand beside it, so the flight stays within reach of
+  // the line and ends on the target (helpers left under the object would drag it away).
+  SceneObject* again = pool->Spawn(Vec3{3, 0, 0}, Quat::identity());
+  ASSERT_EQ(again, piece);
+  c->Play();
+  EXPECT_NE(c->origin->parent(), &piece->transform());
+  float worst = 0;
+  for (int i = 0; i < 30; ++i) {
+    Step();
+    worst = std::max(worst, (piece->transform().position() - Vec3{1.5f, 0, 2.5f}).Magnitude());
+  }
+  EXPECT_LT(worst, 2.0f + 2.92f);  // spread radius plus half the straight flight
+  EXPECT_EQ(calls, 2);
+
   Transform& other = Make("other", {0, 0, 0});
   CurvyTracing* d = CurvyTracing::Init(other, goal);
   d->destroyOnComplete = true;
