@@ -11,6 +11,7 @@
 #include "play_scene.hpp"
 #include "korrin/render/render.hpp"
 #include "korrin_test/alloc_expect.hpp"
+#include "korrin_test/gl_context.hpp"
 
 using namespace korrin;
 
@@ -28,6 +29,27 @@ TEST_F(RenderAllocationTest, SteadyFramesAllocateNothing) {
   const korrin_test::AllocationCounts counted = window.counted();
   RecordProperty("driver_allocations_per_frame", std::to_string(counted.driver / 60));
   EXPECT_GT(play->sparks->particleCount(), 0);  // the bursts were drawn in the window
+}
+
+// The counter tells the driver's allocations from ours: making a GL context allocates in Mesa.
+TEST(RenderAllocationCounter, ContextCreationIsChargedToTheDriver) {
+  Engine engine;
+  WindowSettings s;
+  s.width = 64;
+  s.height = 64;
+  s.headless = true;
+  s.installInput = false;
+  korrin_test::AllocationWindow window;
+  try {
+    RenderSystem::Open(engine, s);
+  } catch (const std::exception& e) {
+    KORRIN_NO_GL_CONTEXT(e.what());
+  }
+  const korrin_test::AllocationCounts counted = window.counted();
+  EXPECT_TRUE(korrin_test::CounterSawProbe(window));
+  EXPECT_GT(counted.driver, 0) << "ours " << counted.ours << ", other " << counted.other;
+  EXPECT_GT(counted.ours, 0) << "the render system's own set-up";
+  Screen::Reset();
 }
 
 }  // namespace
