@@ -96,7 +96,9 @@ TEST_F(RingEffects, BlipPreviewOutsideThePlay) {
   Application::SetPlaying(true);
   RunFor(0.5);
   EXPECT_FLOAT_EQ(disc->radius(), 1);
-  blip->OnPreview();  // and previews do nothing inside it
+  blip->OnPreview();  // and the editing hooks do nothing inside it
+  blip->radius = 2;
+  blip->OnRaidusAndThick();
   EXPECT_FLOAT_EQ(disc->radius(), 1);
 }
 

@@ -209,6 +209,11 @@ TEST_F(PathMotion, InstantiateChildrenRemovesSurplusOnlyWhileTheGameRuns) {
   EXPECT_EQ(holder->transform().childCount(), 5);  // at the end of the frame
   Step();
   EXPECT_EQ(holder->transform().childCount(), 2);
+  ic->SetCount(-3);  // a negative count wants no children
+  Step();
+  EXPECT_EQ(holder->transform().childCount(), 0);
+  ic->SetCount(2);
+  EXPECT_EQ(holder->transform().childCount(), 2);
   ic->templateObject.reset();
   ic->validating = true;
   ic->SetCount(4);  // no template: nothing, and the flag stays
