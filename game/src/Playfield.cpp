@@ -1,0 +1,387 @@
+#include "game/Playfield.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "effects/ScreenShake.hpp"
+#include "effects/Vibrator.hpp"
+#include "game/probes/RayCast.hpp"
+#include "game/probes/SphereCast.hpp"
+#include "game/turn/AimLine.hpp"
+#include "game/turn/KorrinPlayer.hpp"
+#include "game/turn/KorrinRotateInput.hpp"
+#include "game/turn/PlayerBullet.hpp"
+#include "game/turn/PlayerBulletCollider.hpp"
+#include "input/Drag.hpp"
+#include "korrin/core/engine.hpp"
+#include "korrin/core/scene_object.hpp"
+#include "korrin/camera_rig/camera_brain.hpp"
+#include "korrin/camera_rig/impulse.hpp"
+#include "korrin/camera_rig/virtual_camera.hpp"
+#include "korrin/physics/collider.hpp"
+#include "korrin/physics/constraints.hpp"
+#include "korrin/physics/rigid_body.hpp"
+#include "korrin/render/camera.hpp"
+#include "korrin/render/light.hpp"
+#include "korrin/render/line_renderer.hpp"
+#include "korrin/render/material.hpp"
+#include "korrin/render/mesh.hpp"
+#include "korrin/render/particles.hpp"
+#include "korrin/render/renderer.hpp"
+#include "korrin/render/shader.hpp"
+#include "korrin/spline/spline.hpp"
+#include "korrin/spline/spline_follower.hpp"
+#include "korrin/ui/canvas.hpp"
+#include "korrin/ui/label.hpp"
+
+using korrin::Color;
+using korrin::SceneObject;
+using korrin::Vec3;
+
+namespace {
+
+// Block colours by health: warm for one point, cooling as the number grows.
+Color HealthColor(float health) {
+  static const Color kRamp[] = {{1.00f, 0.78f, 0.30f, 1}, {1.00f, 0.55f, 0.32f, 1}, {0.95f, 0.36f, 0.42f, 1},
+                                {0.80f, 0.30f, 0.62f, 1}, {0.55f, 0.36f, 0.85f, 1}, {0.34f, 0.48f, 0.95f, 1}};
+  const int i = std::clamp(static_cast<int>(std::ceil(health)) - 1, 0, 5);
+  return kRamp[i];
+}
+
+class Builder {
+ public:
+  Builder(const PlayfieldDesc& d, const PlayfieldHooks& h) : desc(d), hooks(h) {
+    field.pitch = d.cellPitch;
+    field.columns = d.columns;
+  }
+
+  Playfield Build() {
+    Check();
+    Lights();
+    Ground();
+    for (const PlayfieldCell& o : desc.obstacles) Obstacle(o);
+    for (const PlayfieldBlock& b : desc.blocks) field.blocks.push_back(Block(b, false));
+    if (desc.tank) {
+      field.tank = Block(*desc.tank, true);
+      field.blocks.push_back(field.tank);
+    }
+    Player();
+    Camera();
+    if (hooks.onBuilt) hooks.onBuilt(field);
+    return field;
+  }
+
+ private:
+  float Height() const { return desc.blockSize; }
+  float HalfWidth() const { return desc.columns * desc.cellPitch * 0.5f; }
+  float FarZ() const { return (desc.rows + 0.5f) * desc.cellPitch; }
+  float NearZ() const { return -0.5f * desc.cellPitch; }
+
+  void Check() const {
+    if (desc.columns < 1 || desc.rows < 1) throw std::invalid_argument("playfield: columns and rows must be at least 1");
+    if (!(desc.cellPitch > 0) || !(desc.blockSize > 0) || desc.blockSize > desc.cellPitch)
+      throw std::invalid_argument("playfield: blockSize must be in (0, cellPitch]");
+    std::map<std::pair<int, int>, std::string> used;
+    auto take = [&](int c, int r, const std::string& what) {
+      if (c < 0 || c >= desc.columns || r < 0 || r >= desc.rows)
+        throw std::invalid_argument("playfield: " + what + " at column " + std::to_string(c) + ", row " +
+                                    std::to_string(r) + " lies outside the " + std::to_string(desc.columns) + " x " +
+                                    std::to_string(desc.rows) + " grid");
+      auto [it, fresh] = used.emplace(std::make_pair(c, r), what);
+      if (!fresh)
+        throw std::invalid_argument("playfield: " + what + " at column " + std::to_string(c) + ", row " +
+                                    std::to_string(r) + " shares its cell with " + it->second);
+    };
+    for (size_t i = 0; i < desc.blocks.size(); ++i) {
+      const PlayfieldBlock& b = desc.blocks[i];
+      take(b.column, b.row, "block " + std::to_string(i));
+      if (!(b.health > 0)) throw std::invalid_argument("playfield: block " + std::to_string(i) + " has health <= 0");
+    }
+    for (size_t i = 0; i < desc.obstacles.size(); ++i)
+      take(desc.obstacles[i].column, desc.obstacles[i].row, "obstacle " + std::to_string(i));
+    if (desc.tank) take(desc.tank->column, desc.tank->row, "the tank");
+    if (desc.playerColumn >= desc.columns) throw std::invalid_argument("playfield: playerColumn lies outside the grid");
+  }
+
+  korrin::Material* Lit(Color c) {
+    korrin::Material* m = korrin::Engine::Current().CreateAsset<korrin::Material>(&korrin::Shader::Lit());
+    m->SetColor(c);
+    return m;
+  }
+  korrin::Material* HealthMaterial(float health) {
+    const int key = std::clamp(static_cast<int>(std::ceil(health)), 1, 6);
+    korrin::Material*& m = healthMaterials[key];
+    if (!m) m = Lit(HealthColor(health));
+    return m;
+  }
+
+  SceneObject* Box(const char* name, Vec3 centre, Vec3 size, const char* tag, int layer, korrin::Material* m) {
+    SceneObject* o = SceneObject::Create(name);
+    o->SetTag(tag);
+    o->SetLayer(layer);
+    o->transform().SetPosition(centre);
+    o->AddComponent<korrin::BoxCollider>(size);
+    if (m) {
+      SceneObject* v = SceneObject::CreateChild(o->transform(), "Visual");
+      v->transform().SetLocalScale(size);
+      v->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Cube, m);
+    }
+    return o;
+  }
+
+  void Lights() {
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform().SetEulerAngles({58, -30, 0});
+    sun->AddComponent<korrin::Light>()->intensity = 0.95f;
+    korrin::RenderSettings::Current().ambient = Color{0.46f, 0.48f, 0.58f, 1};
+  }
+
+  void Ground() {
+    const float w = HalfWidth(), h = Height(), wall = 0.4f;
+    const float zMid = 0.5f * (FarZ() + NearZ());
+    const float depth = FarZ() - NearZ();
+    SceneObject* floor = Box("Floor", {0, -0.05f, zMid}, {2 * w + 2 * wall, 0.1f, depth + 2 * wall}, "Untagged",
+                             playfield::kFloorLayer, Lit({0.20f, 0.23f, 0.34f, 1}));
+    floor->GetComponentInChildren<korrin::MeshRenderer>()->castShadows = false;
+    korrin::Material* wallMat = Lit({0.36f, 0.41f, 0.58f, 1});
+    Box("Left Wall", {-w - wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", playfield::kObstacleLayer, wallMat);
+    Box("Right Wall", {w + wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", playfield::kObstacleLayer, wallMat);
+    Box("Far Wall", {0, h / 2, FarZ() + wall / 2}, {2 * w, h, wall}, "Obstacle", playfield::kObstacleLayer, wallMat);
+    // Across the near edge, behind the player: every path ends on it.
+    Box("Return", {0, h / 2, NearZ() - wall / 2}, {2 * w, h, wall}, playfield::kReturnTag, playfield::kReturnLayer,
+        Lit({0.28f, 0.72f, 0.66f, 1}));
+    // The player's row, for the blocks' look-ahead; no visual.
+    Box("Player Row", {0, h / 2, 0}, {2 * w, h, desc.cellPitch * 0.9f}, "Player", playfield::kPlayerRowLayer, nullptr);
+  }
+
+  void Obstacle(const PlayfieldCell& c) {
+    const float s = desc.blockSize;
+    Box("Obstacle", field.CellPosition(c.column, c.row) + Vec3{0, s / 2, 0}, {s, s, s}, "Obstacle",
+        playfield::kObstacleLayer, Lit({0.45f, 0.50f, 0.66f, 1}));
+  }
+
+  korrin::Ref<SceneObject> Block(const PlayfieldBlock& b, bool isTank) {
+    const float s = desc.blockSize;
+    SceneObject* o = SceneObject::Create(isTank ? "Tank" : "Block");
+    o->SetTag("Enemy");
+    o->SetLayer(playfield::BlockLayer(b.health));
+    o->transform().SetPosition(field.CellPosition(b.column, b.row) + Vec3{0, s / 2, 0});
+    o->AddComponent<korrin::BoxCollider>(Vec3{s, s, s});
+    o->AddComponentWith<korrin::RigidBody>([](korrin::RigidBody& body) { body.SetConstraints(korrin::BodyConstraints::FreezeAll); });
+
+    SceneObject* visual = SceneObject::CreateChild(o->transform(), "Visual");
+    SceneObject* model = SceneObject::CreateChild(visual->transform(), "Model");
+    model->transform().SetLocalScale(isTank ? Vec3{s, s * 1.2f, s} : Vec3{s, s, s});
+    model->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Cube,
+                                              isTank ? Lit({0.30f, 0.34f, 0.40f, 1}) : HealthMaterial(b.health));
+    visual->AddComponentWith<Vibrator>([](Vibrator& v) {
+      v._x = true;
+      v._z = true;
+      v.shakeAmount = 0.08f;
+    });
+
+    // The number lies on the top face.
+    korrin::Canvas* face = korrin::Canvas::CreateWorldSpace("Health", &visual->transform(), {100, 100}, s / 100);
+    face->transform().SetLocalPosition({0, (isTank ? s * 1.2f : s) / 2 + 0.002f, 0});
+    face->transform().SetLocalEulerAngles({90, 0, 0});
+    korrin::Label* label = face->sceneObject().AddComponent<korrin::RichLabel>();
+    label->fontSize = 60;
+    label->bold = true;
+    label->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
+    label->SetColor(Color::white());
+    label->SetNumber(b.health);
+
+    // One row ahead, above the block tops, looking down.
+    SceneObject* ahead = SceneObject::CreateChild(o->transform(), "Look Ahead");
+    ahead->transform().SetLocalPosition({0, s, -desc.cellPitch});
+    ahead->AddComponentWith<RayCast>([&](RayCast& r) {
+      r.layerMask = playfield::kLookAheadMask;
+      r.castCount = 1;
+      r.maxDistance = 2 * s + 1;
+    });
+
+    if (hooks.onBlock) hooks.onBlock(*o, b, isTank);
+    return o;
+  }
+
+  void Player() {
+    const float h = Height() / 2;
+    const int column = desc.playerColumn < 0 ? -1 : desc.playerColumn;
+    const Vec3 start = column < 0 ? Vec3{0, 0, 0} : Vec3{field.CellPosition(column, 0).x, 0, 0};
+
+    // Drawn from the preview spline while aiming.
+    SceneObject* previewObj = SceneObject::Create("Preview Path");
+    korrin::Spline* preview = previewObj->AddComponent<korrin::Spline>();
+    preview->SetMode(korrin::SplineMode::Linear);
+    preview->SetPoints({korrin::SplinePoint(start + Vec3{0, h, 0})});
+    field.preview = preview;
+
+    SceneObject* p = SceneObject::Create("Player");
+    p->transform().SetPosition(start);
+    SceneObject* visual = SceneObject::CreateChild(p->transform(), "Visual");
+    SceneObject* body = SceneObject::CreateChild(visual->transform(), "Model");
+    body->transform().SetLocalPosition({0, 0.45f, -0.3f});
+    body->transform().SetLocalScale({0.55f, 0.45f, 0.55f});
+    body->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Capsule, Lit({0.30f, 0.88f, 0.68f, 1}));
+    Vibrator* vibrator = visual->AddComponentWith<Vibrator>([](Vibrator& v) {
+      v._x = true;
+      v._z = true;
+    });
+
+    SceneObject* castObj = SceneObject::CreateChild(p->transform(), "Sphere Cast");
+    castObj->transform().SetLocalPosition({0, h, 0});
+    SphereCast* cast = castObj->AddComponentWith<SphereCast>([&](SphereCast& c) {
+      c.layerMask = playfield::kPreviewMask;
+      c.radius = desc.sweepRadius;
+      c.maxDistance = std::max(50.0f, 4 * (FarZ() - NearZ() + 2 * HalfWidth()));
+    });
+    field.sphereCast = cast;
+
+    // The projectile and its rest pose hang under a home that follows the player's position but
+    // not its turning: the catch turns the player before it reads where the projectile ended.
+    SceneObject* home = SceneObject::Create("Bullet Home");
+    home->transform().SetPosition(start);
+    home->AddComponent<korrin::PositionConstraint>()->AddSource({&p->transform(), 1.0f});
+    SceneObject* rest = SceneObject::CreateChild(home->transform(), "Bullet Rest");
+    // At the start of the preview, so a launch projects onto the start of its path.
+    rest->transform().SetLocalPosition({0, h, 0});
+
+    SceneObject* b = SceneObject::CreateChild(home->transform(), "Bullet");
+    b->transform().SetLocalPosition(rest->transform().localPosition());
+    korrin::SplineFollower* follower = b->AddComponentWith<korrin::SplineFollower>([](korrin::SplineFollower& f) {
+      f.follow = false;
+      f.applyRotation = false;
+    });
+    follower->SetEnabled(false);
+    SceneObject* ballModel = SceneObject::CreateChild(b->transform(), "Model");
+    ballModel->transform().SetLocalScale(Vec3::one() * (2 * desc.ballRadius));
+    korrin::MeshRenderer* ball = ballModel->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Sphere, Lit(Color::white()));
+    ball->material().SetColor("_EmissionColor", Color{0.45f, 0.45f, 0.40f, 1});
+    SceneObject* jetObj = SceneObject::CreateChild(b->transform(), "Jet");
+    korrin::ParticleEmitter* jet = jetObj->AddComponentWith<korrin::ParticleEmitter>([&](korrin::ParticleEmitter& e) {
+      e.playOnAwake = false;
+      e.looping = true;
+      e.rateOverTime = 0;
+      e.rateOverDistance = 10;
+      e.startLifetime = {0.3f, 0.3f};
+      e.startSpeed = {0, 0};
+      e.startSize = {desc.ballRadius * 1.6f, desc.ballRadius * 1.8f};
+      e.startColor = Color{0.55f, 0.85f, 1.0f, 0.6f};
+      e.sizeOverLifetime.AddKey(0, 1);
+      e.sizeOverLifetime.AddKey(1, 0);
+      e.castShadows = false;
+    });
+    KorrinPlayer* player = nullptr;
+    PlayerBullet* bullet = b->AddComponentWith<PlayerBullet>([&](PlayerBullet& pb) {
+      pb.follower = follower;
+      pb.restPos = &rest->transform();
+      pb.jetVFX = jet;
+      pb.initSpeedRange = desc.initSpeedRange;
+      pb.initSpeedTime = desc.initSpeedTime;
+      pb.accerateSpeedRange = desc.accerateSpeedRange;
+      pb.accerateSpeedTime = desc.accerateSpeedTime;
+    });
+    bullet->SetEnabled(false);
+    field.bullet = bullet;
+
+    // Built active, so its creation hook registers its listeners; at rest it is inactive.
+    SceneObject* relayObj = SceneObject::CreateChild(b->transform(), "Bullet Collider");
+    relayObj->SetTag("Player");
+    relayObj->SetLayer(playfield::kProjectileLayer);
+    korrin::Physics::SetLayerCollisionMask(playfield::kProjectileLayer, 0);
+    relayObj->AddComponentWith<korrin::SphereCollider>([](korrin::SphereCollider& c) { c.SetTrigger(true); })->SetRadius(desc.ballRadius);
+    field.relay = relayObj->AddComponentWith<PlayerBulletCollider>([&](PlayerBulletCollider& r) { r.playerBullet = bullet; });
+    relayObj->SetActive(false);
+
+    SceneObject* linesObj = SceneObject::Create("Aim Line");
+    korrin::LineRenderer* line = linesObj->AddComponent<korrin::LineRenderer>();
+    line->SetWidth(0.1f);
+    line->SetColor(Color{1, 1, 1, 0.9f});
+    line->dashLength = 0.3f;
+    line->gapLength = 0.2f;
+    line->castShadows = false;
+    linesObj->SetActive(false);
+    field.lines = linesObj;
+
+    player = p->AddComponentWith<KorrinPlayer>([&](KorrinPlayer& k) {
+      k.lines = linesObj;
+      k.bullet = bullet;
+      k.sphereCast = cast;
+      k.spline = preview;
+      k.vibrator = vibrator;
+    });
+    bullet->player = player;
+    field.player = player;
+
+    SceneObject* target = SceneObject::Create("Aim Target");
+    target->transform().SetPosition({0, 0, desc.aimDistance});
+    field.aimTarget = &target->transform();
+
+    SceneObject::Create("Drag")->AddComponent<GameInput::Drag>();
+    SceneObject* inputObj = SceneObject::Create("Aim Input");
+    field.input = inputObj->AddComponentWith<KorrinRotateInput>([&](KorrinRotateInput& in) {
+      in.korrinPlayer = player;
+      in.target = &target->transform();
+      in.targetRangeX = {-desc.aimRange, desc.aimRange};
+    });
+    // Added after the input, so it updates after the input wrote the preview.
+    linesObj->AddComponentWith<AimLine>([&](AimLine& a) { a.spline = preview; });
+  }
+
+  void Camera() {
+    // Frame the whole field, from behind the player and above, for a portrait screen.
+    const float depth = FarZ() - NearZ();
+    const Vec3 look{0, 0, NearZ() + depth * 0.52f};
+    const float dist = std::max(depth * 1.25f, HalfWidth() * 3.3f);
+    const Vec3 eye = look + Vec3{0, dist * 0.93f, -dist * 0.37f};
+
+    SceneObject* vcamObj = SceneObject::Create("Virtual Camera");
+    vcamObj->transform().SetPosition(eye);
+    vcamObj->transform().LookAt(look);
+    korrin::VirtualCamera* vcam = vcamObj->AddComponent<korrin::VirtualCamera>();
+    vcam->lens.fieldOfView = 50;
+    vcamObj->AddComponent<korrin::ImpulseListener>();
+
+    SceneObject* camObj = SceneObject::Create("Main Camera");
+    camObj->SetTag("MainCamera");
+    camObj->transform().SetPosition(eye);
+    camObj->transform().LookAt(look);
+    korrin::Camera* cam = camObj->AddComponent<korrin::Camera>();
+    cam->fieldOfView = 50;
+    cam->backgroundColor = Color{0.09f, 0.11f, 0.19f, 1};
+    camObj->AddComponent<korrin::CameraBrain>();
+    field.camera = cam;
+
+    SceneObject* shakeObj = SceneObject::Create("Screen Shake");
+    auto source = [&](const char* name, korrin::ImpulsePreset preset) {
+      SceneObject* s = SceneObject::CreateChild(shakeObj->transform(), name);
+      korrin::ImpulseSource* src = s->AddComponent<korrin::ImpulseSource>();
+      src->ApplyPreset(preset);
+      return korrin::Ref<korrin::ImpulseSource>(src);
+    };
+    korrin::Ref<korrin::ImpulseSource> light = source("Light", korrin::ImpulsePreset::Light);
+    korrin::Ref<korrin::ImpulseSource> medium = source("Medium", korrin::ImpulsePreset::Medium);
+    korrin::Ref<korrin::ImpulseSource> heavy = source("Heavy", korrin::ImpulsePreset::Heavy);
+    shakeObj->AddComponentWith<ScreenShake>([&](ScreenShake& s) {
+      s.sourceLight = light;
+      s.sourceMedium = medium;
+      s.sourceHeavy = heavy;
+    });
+  }
+
+  const PlayfieldDesc& desc;
+  const PlayfieldHooks& hooks;
+  Playfield field;
+  std::map<int, korrin::Material*> healthMaterials;
+};
+
+}  // namespace
+
+Vec3 Playfield::CellPosition(int column, int row) const {
+  return {(column - (columns - 1) * 0.5f) * pitch, 0, (row + 1) * pitch};
+}
+
+Playfield BuildPlayfield(const PlayfieldDesc& desc, const PlayfieldHooks& hooks) { return Builder(desc, hooks).Build(); }

@@ -1,0 +1,82 @@
+#include "game/turn/KorrinPlayer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/Vibrator.hpp"
+#include "events/TweenExt.hpp"
+#include "game/probes/SphereCast.hpp"
+#include "game/turn/PlayerBullet.hpp"
+#include "korrin/core/scene_object.hpp"
+
+using korrin::Vec3;
+
+void KorrinPlayer::OnCreate() {
+  korrin::Ref<KorrinPlayer> self = this;
+  TweenExt::Add(*this, GameEvent::PlayerHurt, [self] {
+    KorrinPlayer* p = self.get();
+    if (!p) return;
+    // Hook point: the floating "-1" over the player goes here once the figure manager exists.
+    p->vibrator->Shake();
+  });
+}
+
+void KorrinPlayer::UpdateAim(korrin::Transform& target) { transform().LookAt(target); }
+
+void KorrinPlayer::ShowAim() {
+  lines->SetActive(true);
+  bullet->Show();
+}
+
+void KorrinPlayer::Preview() {
+  SphereCast& cast = *sphereCast;
+  korrin::Spline& path = *spline;
+  const Vec3 origin = cast.transform().position();
+  points_.clear();
+  points_.emplace_back(origin);
+  cast.CastOne(origin, transform().forward());
+  lastReflections_ = 0;
+  while (cast.hitSomething) {
+    const Vec3 hit = cast.hitPos();
+    points_.emplace_back(hit, cast.lastDirection);
+    points_.emplace_back(hit, cast.relectDirection());
+    if (!cast.CompareHitResult("Obstacle") && !cast.CompareHitResult("Enemy")) break;
+    if (lastReflections_ == kMaxReflections) break;
+    ++lastReflections_;
+    cast.CastReflect();
+  }
+  path.SetPoints(points_, korrin::SplineSpace::World);
+  path.Rebuild(true);
+}
+
+void KorrinPlayer::Launch() {
+  lines->SetActive(false);
+  bullet->StartMoving();
+}
+
+void KorrinPlayer::Rock(float degrees) {
+  TweenExt::LeanRotateAroundLocal(transform(), Vec3::up(), degrees, kRockTime)
+      .setLoopPingPong(1)
+      .setEase(korrin::TweenEase::OutCirc);
+}
+
+void KorrinPlayer::CatchBullet(korrin::Transform& bulletTF) {
+  korrin::Transform& t = transform();
+  t.LookAt(t.position() + Vec3::forward());
+  const Vec3 pos = t.position();
+  const float bulletX = bulletTF.position().x;
+  const float dx = bulletX - pos.x;
+  const float m = std::min(std::fabs(dx), 1.0f);
+  const float u = dx > 0 ? 1.0f : (dx < 0 ? -1.0f : 0.0f);
+  t.SetPosition({bulletX - m * u, pos.y, pos.z});
+  TweenExt::setTweenId(TweenExt::TweenPosBy(t, {m * u, 0, 0}, kCatchTime).setEase(korrin::TweenEase::OutCubic),
+                       pushBackTween);
+  Rock(dx > 0 ? kRockAngle : -kRockAngle);
+}
+
+void KorrinPlayer::TweenPushBack() {
+  korrin::Transform& t = transform();
+  TweenExt::setTweenId(TweenExt::TweenPos(t, t.position() - t.forward(), kCatchTime).setEase(korrin::TweenEase::OutCubic),
+                       pushBackTween);
+  Rock(kRockAngle);
+}

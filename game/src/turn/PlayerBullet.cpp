@@ -1,0 +1,97 @@
+#include "game/turn/PlayerBullet.hpp"
+
+#include "effects/ScreenShake.hpp"
+#include "events/TweenExt.hpp"
+#include "game/turn/KorrinPlayer.hpp"
+#include "game/turn/PlayerBulletCollider.hpp"
+#include "korrin/core/engine.hpp"
+#include "korrin/core/scene_object.hpp"
+#include "korrin/render/particles.hpp"
+#include "korrin/spline/spline.hpp"
+#include "korrin/spline/spline_follower.hpp"
+
+void PlayerBullet::Show() {
+  korrin::Transform& rest = *restPos;
+  transform().SetLocalPositionAndRotation(rest.localPosition(), rest.localRotation());
+}
+
+korrin::Spline* PlayerBullet::flightPath() const {
+  korrin::SceneObject* o = flightPath_.get();
+  return o && !o->markedForDestroy() ? o->GetComponent<korrin::Spline>() : nullptr;
+}
+
+void PlayerBullet::StartMoving() {
+  korrin::Spline& preview = *player->spline;
+  korrin::SplineFollower& f = *follower;
+  // A flight still under way (it cannot be, as aiming waits for the return) gives up its path.
+  if (korrin::SceneObject* old = flightPath_.get()) korrin::Destroy(old);
+  korrin::SceneObject* copy = korrin::Instantiate(preview.sceneObject());
+  copy->SetName("Flight Path");
+  flightPath_ = copy;
+  korrin::Spline& path = copy->RequireComponent<korrin::Spline>();
+  path.Rebuild(true);
+  f.SetSpline(&path);
+  f.Rebuild();
+  f.SetPercent(f.SplineToClip(path.Project(transform().position())), false);
+  f.SetEnabled(true);
+  f.follow = true;
+  if (korrin::ParticleEmitter* jet = jetVFX.get()) jet->Play();
+  InitSpeed();
+  SetEnabled(true);
+}
+
+void PlayerBullet::SetSpeed(float speed) {
+  if (korrin::SplineFollower* f = follower.get()) f->followSpeed = speed;
+}
+
+void PlayerBullet::InitSpeed() {
+  SetSpeed(initSpeedRange.x);
+  korrin::Ref<PlayerBullet> self = this;
+  TweenExt::setTweenId(TweenExt::Tween(*this, initSpeedRange.x, initSpeedRange.y)
+                           .setDuration(initSpeedTime)
+                           .setEase(korrin::TweenEase::InCubic)
+                           .setOnUpdate([self](float v) {
+                             if (PlayerBullet* b = self.get()) b->SetSpeed(v);
+                           })
+                           .setOnComplete([self] {
+                             if (PlayerBullet* b = self.get()) b->AccerateSpeed();
+                           }),
+                       speedTween);
+}
+
+void PlayerBullet::AccerateSpeed() {
+  korrin::Ref<PlayerBullet> self = this;
+  TweenExt::setTweenId(TweenExt::Tween(*this, accerateSpeedRange.x, accerateSpeedRange.y)
+                           .setDuration(accerateSpeedTime)
+                           .setOnUpdate([self](float v) {
+                             if (PlayerBullet* b = self.get()) b->SetSpeed(v);
+                           }),
+                       speedTween);
+}
+
+void PlayerBullet::OnEnable() {
+  if (korrin::SplineFollower* f = follower.get(); f && endToken_ == 0) {
+    endToken_ = f->onEndReached.Add([this](double percent) { onEndReached(percent); });
+  }
+}
+
+void PlayerBullet::OnDisable() {
+  if (korrin::SplineFollower* f = follower.get(); f && endToken_ != 0) f->onEndReached.Remove(endToken_);
+  endToken_ = 0;
+}
+
+void PlayerBullet::onEndReached(double) {
+  // The last stretch of the path is looked at before anything announces the return.
+  if (PlayerBulletCollider* r = relay.get()) r->SweepTo(1.0);
+  ScreenShake::LightShake();
+  korrin::SplineFollower& f = *follower;
+  f.SetEnabled(false);
+  f.follow = false;
+  SetEnabled(false);
+  if (korrin::ParticleEmitter* jet = jetVFX.get()) jet->Stop();
+  player->CatchBullet(transform());
+  Show();
+  if (korrin::SceneObject* path = flightPath_.get()) korrin::Destroy(path);
+  flightPath_ = nullptr;
+  TweenExt::Dispatch(*this, GameEvent::AllBulletReturned);
+}
