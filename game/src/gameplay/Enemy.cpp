@@ -1,0 +1,125 @@
+#include "game/gameplay/Enemy.hpp"
+
+#include "effects/Flicker.hpp"
+#include "effects/Vibrator.hpp"
+#include "events/TweenExt.hpp"
+#include "game/gameplay/EnemyManager.hpp"
+#include "game/gameplay/UIFigureManager.hpp"
+#include "game/gameplay/VFXManager.hpp"
+#include "game/probes/RayCast.hpp"
+#include "game/turn/KorrinPlayer.hpp"
+#include "korrin/render/renderer.hpp"
+#include "motion/GameUtil.hpp"
+#include "ui/NumberText.hpp"
+
+using korrin::Ref;
+using korrin::TweenEase;
+using korrin::Vec3;
+
+float Enemy::posZ() const { return transform().position().z; }
+
+void Enemy::OnStart() {
+  EnemyManager::Register(*this);
+  CheckLayerByHealth();
+  UpdateHealthLabel();
+}
+
+void Enemy::OnDestroy() {
+  if (EnemyManager::instance.get()) EnemyManager::UnRegister(*this);
+}
+
+void Enemy::CheckLayerByHealth() { sceneObject().SetLayer(health > 1 ? 3 : 0); }
+
+void Enemy::UpdateHealthLabel() { NumberText::SetText(*healthLabel, health); }
+
+void Enemy::Hit(Ref<PlayerBullet> bullet) {
+  health -= 1;
+  UIFigureManager::PlayDelta(transform().position(), 1);
+  CheckLayerByHealth();
+  UpdateHealthLabel();
+  if (health <= 0) {
+    Dead(bullet);
+    VFXManager::PlayEnemyDead(transform().position());
+  } else {
+    Shake();
+  }
+}
+
+void Enemy::Shake() {
+  hitFlicker->Blink();
+  vibrator->Shake();
+}
+
+void Enemy::Dead(Ref<PlayerBullet>) {
+  korrin::Transform& tf = transform();
+  tf.SetPosition(tf.position() + Vec3::up());
+  korrin::RigidBody& body = rigidbody();
+  GameUtil::UnFreeze(body);
+  body.AddForce(Vec3::up() * explodeForce, korrin::ForceMode::VelocityChange);
+  body.AddTorque(Vec3::left() * explodeTorque, korrin::ForceMode::Impulse);
+  EnemyManager::UnRegister(*this);
+  GreyOut(*visualRoot);
+  korrin::Destroy(&sceneObject(), kRemoveDelay);
+}
+
+void Enemy::GreyOut(korrin::Transform& inputTF) {
+  if (auto* r = inputTF.sceneObject().GetComponent<korrin::Renderer>()) r->SetSharedMaterial(greyMat.get());
+  for (korrin::Transform* child : inputTF.children()) GreyOut(*child);
+}
+
+void Enemy::FinishStep() {
+  if (!moveTween.isTweening()) return;
+  hopTween.SkipToEnd();
+  moveTween.SkipToEnd();
+  collider().SetEnabled(true);
+}
+
+void Enemy::CheckMoveDown() {
+  if (attacking_) return;
+  FinishStep();
+  RayCast& probe = *rayCast;
+  if (probe.CastOne(probe.transform().position(), Vec3::down()) == 0) {
+    MoveDown();
+  } else if (const korrin::Transform* hit = probe.hitResult[0].transform.get();
+             hit && hit->sceneObject().CompareTag("Player")) {
+    AttackPlayer();
+  }
+}
+
+void Enemy::MoveDown() {
+  collider().SetEnabled(false);
+  const float d = EnemyManager::delay;
+  korrin::Transform& tf = transform();
+  TweenExt::setTweenId(
+      TweenExt::TweenPosByY(tf, kStepHop, kHopLegTime).setLoopPingPong(1).setEase(TweenEase::OutSine).setDelay(d),
+      hopTween);
+  TweenExt::setTweenId(TweenExt::TweenPosZ(tf, rayCast->transform().position().z, kMoveTime)
+                           .setDelay(d)
+                           .setOnComplete([self = Ref<Enemy>(this)] {
+                             if (Enemy* e = self.get()) e->collider().SetEnabled(true);
+                           }),
+                       moveTween);
+}
+
+void Enemy::AttackPlayer() {
+  collider().SetEnabled(false);
+  auto* player = korrin::FindFirstOfType<KorrinPlayer>();
+  if (!player)
+    throw korrin::MissingReference("Enemy on '" + std::string(DisplayName()) + "': no KorrinPlayer in the scene");
+  attacking_ = true;
+  const float d = EnemyManager::NewDelay();
+  const Vec3 target = player->transform().position();
+  korrin::Transform& tf = transform();
+  TweenExt::setTweenId(
+      TweenExt::TweenPosByY(tf, kAttackHop, kHopLegTime).setLoopPingPong(1).setEase(TweenEase::OutSine).setDelay(d),
+      hopTween);
+  TweenExt::setTweenId(TweenExt::TweenPosX(tf, target.x, kMoveTime).setDelay(d), moveXTween);
+  TweenExt::setTweenId(TweenExt::TweenPosZ(tf, target.z, kMoveTime).setDelay(d).setOnComplete([self = Ref<Enemy>(this)] {
+    Enemy* e = self.get();
+    if (!e) return;
+    if (EnemyManager::instance.get()) EnemyManager::UnRegister(*e);
+    TweenExt::Dispatch(*e, GameEvent::PlayerHurt, e->firePower);
+    korrin::Destroy(&e->sceneObject());
+  }),
+                       moveTween);
+}
