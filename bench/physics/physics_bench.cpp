@@ -509,25 +509,32 @@ void BM_FixedStep(benchmark::State& state) {
   const int steps = 16;
   Sides sides;
   long frame = 0;
-  // Let frozen boxes fall asleep first, as they do in a level.
-  for (int i = 0; i < 150; ++i) {
+  // The sphere's path repeats after 20 pi (6,283 steps of 0.01).
+  auto at = [](long f) {
+    const float a = float(f % 6283) * 0.01f;
+    return Vec3{9 * std::sin(a), 0.5f, 9 + 7 * std::sin(a * 1.3f)};
+  };
+  auto layerStep = [&](long f) {
+    sphereBody->MovePosition(at(f));
     w.layer->Simulate(0.02f);
+  };
+  auto bulletStep = [&](long f) {
+    const Vec3 p = at(f);
+    w.directSphere->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
     w.direct.stepSimulation(0.02f, 0);
+  };
+  // Frozen boxes: one whole pass of the path first, so they fall asleep, as they do in a level,
+  // and every pair the sphere makes has been made once (both worlds' pair and contact stores are
+  // grown). Drifting boxes: three seconds, as they drift away while the benchmark runs.
+  for (const long warm = kind == Boxes::Frozen ? 6283 : 150; frame < warm; ++frame) {
+    layerStep(frame);
+    bulletStep(frame);
   }
   for (auto _ : state) {
     sides.StartLayer();
-    for (int i = 0; i < steps; ++i) {
-      const float a = float(frame + i) * 0.01f;
-      sphereBody->MovePosition({9 * std::sin(a), 0.5f, 9 + 7 * std::sin(a * 1.3f)});
-      w.layer->Simulate(0.02f);
-    }
+    for (int i = 0; i < steps; ++i) layerStep(frame + i);
     sides.StartBullet();
-    for (int i = 0; i < steps; ++i) {
-      const float a = float(frame + i) * 0.01f;
-      w.directSphere->setWorldTransform(
-          btTransform(btQuaternion::getIdentity(), btVector3(9 * std::sin(a), 0.5f, 9 + 7 * std::sin(a * 1.3f))));
-      w.direct.stepSimulation(0.02f, 0);
-    }
+    for (int i = 0; i < steps; ++i) bulletStep(frame + i);
     sides.End();
     frame += steps;
   }
