@@ -1,10 +1,14 @@
 #include "korrin/render/window.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "gl.hpp"
 #include "korrin/core/engine.hpp"
@@ -99,6 +103,28 @@ std::optional<PadAxis> MapPadAxis(int a) {
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::RightTrigger;
     default: return std::nullopt;
   }
+}
+
+// Paths of the shared objects loaded in the process.
+std::vector<std::string> LoadedObjects() {
+  std::vector<std::string> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &paths);
+  return paths;
+}
+
+// Keeps what opening a window loaded (the GL driver stack SDL brings in: EGL or GLX, Mesa, LLVM)
+// loaded until the process ends. SDL unloads the driver when video shuts down; its allocations,
+// still held by its own globals, then look like leaks from an unknown module to a leak checker,
+// and every later window would pay for loading it again.
+void KeepLoaded(const std::vector<std::string>& before) {
+  for (const std::string& path : LoadedObjects())
+    if (std::find(before.begin(), before.end(), path) == before.end())
+      dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -258,6 +284,7 @@ void SdlInput::HandleEvent(const void* event, Vec2 scale, int drawableWidth, int
 
 // --- Window ---
 Window::Window(const WindowSettings& settings) : settings_(settings) {
+  const std::vector<std::string> loadedBefore = LoadedObjects();
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");
   if (settings.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   headless_ = settings.headless || (driver && std::string_view(driver) == "offscreen");
@@ -297,6 +324,7 @@ Window::Window(const WindowSettings& settings) : settings_(settings) {
   }
   window_ = win;
   context_ = ctx;
+  KeepLoaded(loadedBefore);
   SDL_GL_MakeCurrent(win, ctx);
   if (epoxy_gl_version() < 33) {
     const int version = epoxy_gl_version();

@@ -1,8 +1,12 @@
 // The renderer on an offscreen context: known scenes read back pixel by pixel.
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "gl_fixture.hpp"
@@ -438,6 +442,43 @@ TEST(RenderContextTest, AssetsUploadAgainInANewContext) {
     ExpectColor(PixelOf(px, w, h, 32, 32), Color::red(), 0.02f, round == 0 ? "first context" : "second context");
     Screen::Reset();
   }
+}
+
+std::vector<std::string> LoadedObjects() {
+  std::vector<std::string> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &paths);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(RenderContextTest, GlDriverStaysLoadedAfterTheWindowCloses) {
+  // Unloaded, the driver leaves its allocations to a leak checker as an unknown module's, and the
+  // next window loads it all again.
+  std::vector<std::string> open;
+  {
+    Engine engine;
+    WindowSettings s;
+    s.width = 32;
+    s.height = 32;
+    s.headless = true;
+    s.installInput = false;
+    try {
+      RenderSystem::Open(engine, s);
+    } catch (const std::exception& e) {
+      KORRIN_NO_GL_CONTEXT(e.what());
+    }
+    open = LoadedObjects();
+    Screen::Reset();
+  }
+  const std::vector<std::string> after = LoadedObjects();
+  std::vector<std::string> unloaded;
+  std::set_difference(open.begin(), open.end(), after.begin(), after.end(), std::back_inserter(unloaded));
+  EXPECT_TRUE(unloaded.empty()) << unloaded.size() << " objects unloaded, first " << unloaded.front();
 }
 
 }  // namespace
