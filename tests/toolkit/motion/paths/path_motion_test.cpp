@@ -35,6 +35,24 @@ class PathMotion : public korrin_test::EngineTest {
     return o->transform();
   }
   static float W(const CurvyTracing& c, int i) { return c.positionConstraint->GetSource(i).weight; }
+
+  // A straight spline of `length` along +z and a holder laying template children out on it.
+  template <class Setup>
+  std::pair<SceneObject*, PlaceOnSpline*> Layout(float length, Setup setup) {
+    auto* spline = SceneObject::Create("path")->AddComponent<Spline>();
+    spline->SetMode(SplineMode::Linear);
+    spline->SetPoints({SplinePoint{{0, 0, 0}}, SplinePoint{{0, 0, length}}});
+    SceneObject* tmpl = engine.CreateTemplate("child");
+    SceneObject* holder = SceneObject::Create("holder");
+    auto* tracer = holder->AddComponent<SplineTracer>();
+    tracer->spline = spline;
+    holder->AddComponentWith<InstantiateChildren>([&](InstantiateChildren& c) { c.templateObject = tmpl; });
+    auto* place = holder->AddComponentWith<PlaceOnSpline>([&](PlaceOnSpline& p) {
+      p.tracer = tracer;
+      setup(p);
+    });
+    return {holder, place};
+  }
 };
 
 TEST_F(PathMotion, CurvyWeightsFollowTheirTimeLine) {
@@ -222,19 +240,7 @@ TEST_F(PathMotion, InstantiateChildrenRemovesSurplusOnlyWhileTheGameRuns) {
 }
 
 TEST_F(PathMotion, PlaceOnSplineLaysChildrenAtEvenDistances) {
-  SceneObject* path = SceneObject::Create("path");
-  auto* spline = path->AddComponent<Spline>();
-  spline->SetMode(SplineMode::Linear);
-  spline->SetPoints({SplinePoint{{0, 0, 0}}, SplinePoint{{0, 0, 9}}});
-  SceneObject* tmpl = engine.CreateTemplate("child");
-  SceneObject* holder = SceneObject::Create("holder");
-  auto* tracer = holder->AddComponent<SplineTracer>();
-  tracer->spline = spline;
-  holder->AddComponentWith<InstantiateChildren>([&](InstantiateChildren& c) { c.templateObject = tmpl; });
-  auto* place = holder->AddComponentWith<PlaceOnSpline>([&](PlaceOnSpline& p) {
-    p.tracer = tracer;
-    p.count = {1, 1, 4};
-  });
+  auto [holder, place] = Layout(9, [](PlaceOnSpline& p) { p.count = {1, 1, 4}; });
   place->OnValidate();  // the game runs: nothing
   EXPECT_EQ(holder->transform().childCount(), 0);
   Application::SetPlaying(false);
@@ -248,17 +254,7 @@ TEST_F(PathMotion, PlaceOnSplineLaysChildrenAtEvenDistances) {
 }
 
 TEST_F(PathMotion, PlaceOnSplineRoundsCountsAndStacksTheGrid) {
-  SceneObject* path = SceneObject::Create("path");
-  auto* spline = path->AddComponent<Spline>();
-  spline->SetMode(SplineMode::Linear);
-  spline->SetPoints({SplinePoint{{0, 0, 0}}, SplinePoint{{0, 0, 4}}});
-  SceneObject* tmpl = engine.CreateTemplate("child");
-  SceneObject* holder = SceneObject::Create("holder");
-  auto* tracer = holder->AddComponent<SplineTracer>();
-  tracer->spline = spline;
-  holder->AddComponentWith<InstantiateChildren>([&](InstantiateChildren& c) { c.templateObject = tmpl; });
-  auto* place = holder->AddComponentWith<PlaceOnSpline>([&](PlaceOnSpline& p) {
-    p.tracer = tracer;
+  auto [holder, place] = Layout(4, [](PlaceOnSpline& p) {
     p.count = {2.5f, 1.6f, 0.2f};  // halves to even: 2; 2; at least 1
     p.fillSpline = false;
     p.gapVec3 = {1.5f, 0.5f, 2};
