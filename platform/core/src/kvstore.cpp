@@ -67,10 +67,7 @@ constexpr std::string_view kHeader = "korrin-kv 1";
 constexpr std::string_view kFormatName = "korrin-kv";
 constexpr std::string_view kEndPrefix = "end ";
 
-struct Damage {
-  int line = 0;
-  std::string what;
-};
+using Damage = KeyValueStore::ParseFault;
 
 std::string Quoted(std::string_view text, size_t limit = 40) {
   std::string out = "'";
@@ -204,6 +201,16 @@ std::optional<Damage> Parse(std::string_view text, std::map<std::string, int, st
   return Damage{lineNo + 1, "missing end line (file truncated?)"};
 }
 
+}  // namespace
+
+std::optional<KeyValueStore::ParseFault> KeyValueStore::ParseText(std::string_view text,
+                                                                  std::map<std::string, int, std::less<>>& entries) {
+  entries.clear();
+  return Parse(text, entries);
+}
+
+namespace {
+
 std::string CompactUtcStamp() {
   DateTime t = DateTime::UtcNow();
   char buffer[32];
@@ -301,7 +308,7 @@ void KeyValueStore::Load() {
   }
 
   std::map<std::string, int, std::less<>> parsed;
-  std::optional<Damage> damage = Parse(text, parsed);
+  std::optional<Damage> damage = ParseText(text, parsed);
   if (!damage) {
     entries_ = std::move(parsed);
     return;

@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,14 @@ class KeyValueStore {
   static KeyValueStore& Global();
   // Points the global store at another folder; re-opens it at once if it is already open.
   static void SetGlobalFolder(std::filesystem::path folder);
+
+  // Reads the file format from `text` into `entries` (cleared first), as loading a file does but
+  // without touching the disk. Returns nothing for a sound file, else where and why it is damaged.
+  struct ParseFault {
+    int line = 0;
+    std::string what;
+  };
+  static std::optional<ParseFault> ParseText(std::string_view text, std::map<std::string, int, std::less<>>& entries);
 
   // The escaping and checksum of the file format, exposed for tests and tools.
   static std::string EscapeKey(std::string_view key);
