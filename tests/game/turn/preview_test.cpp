@@ -4,7 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/Vibrator.hpp"
 #include "events/TweenExt.hpp"
+#include "game/ui/UIManager.hpp"
+#include "korrin/analytics/analytics.hpp"
+#include <fstream>
+#include <string>
 #include "korrin/core/time.hpp"
 #include "turn_fixture.hpp"
 
@@ -243,6 +248,53 @@ TEST_F(AimInput, LevelEndsDisableAimingForGood) {
     EXPECT_FALSE(field.lines->activeSelf());
     engine.LoadSceneNow(0);
   }
+}
+
+TEST_F(AimInput, LevelStartAndCompletionGoToTheAnalyticsLogWithTheStoredScore) {
+  PlayfieldDesc d;
+  Build(d);
+  Step();
+  // The game's log lives in the data folder of the first test of this process that used it.
+  Analytics& log = Analytics::Global();
+  auto readLines = [&] {
+    log.Flush();
+    std::ifstream in(log.file());
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  const size_t before = readLines().size();
+  VelkorGUI::UIManager::totalScore = 1200;
+  TweenExt::Dispatch(*field.player, GameEvent::LevelStart);
+  TweenExt::Dispatch(*field.player, GameEvent::LevelFail);  // reports nothing
+  TweenExt::Dispatch(*field.player, GameEvent::LevelComplete);
+  std::vector<std::string> lines = readLines();
+  if (before == 0) {
+    EXPECT_EQ(log.file().parent_path(), dataFolder);
+  }
+  ASSERT_EQ(lines.size(), before + 2);
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+  EXPECT_NE(lines[0].find("\"event\":\"game_started\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"score\":null"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"event\":\"game_finished\""), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("\"score\":1200"), std::string::npos) << lines[1];
+}
+
+TEST_F(AimInput, PlayerHurtShakesThePlayer) {
+  PlayfieldDesc d;
+  Build(d);
+  Step();
+  Transform& shaken = field.player->vibrator->transform();
+  const Vec3 rest = shaken.localPosition();
+  TweenExt::Dispatch(*field.player, GameEvent::PlayerHurt, 2.0f);
+  float moved = 0;
+  for (int i = 0; i < 10; ++i) {
+    Step();
+    moved = std::max(moved, (shaken.localPosition() - rest).Magnitude());
+  }
+  EXPECT_GT(moved, 0.01f);
+  RunFor(1);
+  EXPECT_TRUE(Near(shaken.localPosition(), rest, 1e-5f)) << "comes to rest where it started";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "game/Playfield.hpp"
@@ -12,6 +14,7 @@
 #include "game/turn/PlayerBullet.hpp"
 #include "game/turn/PlayerBulletCollider.hpp"
 #include "input/Drag.hpp"
+#include "korrin/core/kvstore.hpp"
 #include "korrin/core/scene.hpp"
 #include "korrin/core/scene_object.hpp"
 #include "korrin/core/screen.hpp"
@@ -42,11 +45,23 @@ class TurnTest : public korrin_test::EngineTest {
   static constexpr float kCentreX = 540, kCentreY = 900;
 
   TurnTest() {
+    // The analytics log goes to the data folder: a folder of this test's own.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& ch : name)
+      if (ch == '/') ch = '_';
+    dataFolder = std::filesystem::path(::testing::TempDir()) / ("korrin_turn_" + name);
+    std::filesystem::remove_all(dataFolder);
+    korrin::KeyValueStore::SetGlobalFolder(dataFolder);
     korrin::Screen::SetSize(1080, 1920);
     engine.SetSceneList({{"level", nullptr}});
     engine.LoadSceneNow(0);
   }
-  ~TurnTest() override { korrin::Screen::Reset(); }
+  ~TurnTest() override {
+    korrin::Screen::Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataFolder, ec);
+  }
 
   void Build(const PlayfieldDesc& d, bool countContacts = false) {
     desc = d;
@@ -85,6 +100,7 @@ class TurnTest : public korrin_test::EngineTest {
 
   PlayfieldDesc desc;
   Playfield field;
+  std::filesystem::path dataFolder;
 };
 
 }  // namespace turn_test
