@@ -1,8 +1,18 @@
 #include "game/turn/AimLine.hpp"
 
+#include "game/turn/KorrinPlayer.hpp"
 #include "korrin/core/scene_object.hpp"
 #include "korrin/render/line_renderer.hpp"
 #include "korrin/spline/spline.hpp"
+
+void AimLine::OnCreate() {
+  points_.reserve(KorrinPlayer::kMaxPoints);
+  if (auto* line = GetComponent<korrin::LineRenderer>()) {
+    const int kept = line->positionCount();
+    line->SetPositionCount(KorrinPlayer::kMaxPoints);
+    line->SetPositionCount(kept);
+  }
+}
 
 void AimLine::OnEnable() { drawn_ = false; }
 

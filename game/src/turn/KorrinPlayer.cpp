@@ -12,6 +12,7 @@
 using korrin::Vec3;
 
 void KorrinPlayer::OnCreate() {
+  SizeBuffers();
   korrin::Ref<KorrinPlayer> self = this;
   TweenExt::Add(*this, GameEvent::PlayerHurt, [self] {
     KorrinPlayer* p = self.get();
@@ -19,6 +20,24 @@ void KorrinPlayer::OnCreate() {
     // Hook point: the floating "-1" over the player goes here once the figure manager exists.
     p->vibrator->Shake();
   });
+}
+
+void KorrinPlayer::SizeBuffers() {
+  points_.reserve(kMaxPoints);
+  korrin::Spline* s = spline.get();
+  if (!s) return;
+  // Build the longest path once; the spline keeps its buffers when the path is shorter again.
+  const korrin::Vec3 at = s->transform().position();
+  points_.assign(s->points().begin(), s->points().end());
+  const korrin::SplineSpace space = s->space();
+  std::vector<korrin::SplinePoint> longest;
+  longest.reserve(kMaxPoints);
+  for (int i = 0; i < kMaxPoints; ++i) longest.emplace_back(at + Vec3{0, 0, static_cast<float>(i)});
+  s->SetPoints(longest, korrin::SplineSpace::World);
+  s->Rebuild(true);
+  s->SetPoints(points_, space);
+  s->Rebuild(true);
+  points_.clear();
 }
 
 void KorrinPlayer::UpdateAim(korrin::Transform& target) { transform().LookAt(target); }

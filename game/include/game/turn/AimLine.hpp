@@ -1,7 +1,7 @@
 #pragma once
 // AimLine: draws the preview spline's points as the aim line (a dashed line renderer on the
-// same object), each frame the spline was rebuilt. The point buffer is kept, so steady aiming
-// allocates nothing.
+// same object), each frame the spline was rebuilt. Its buffers and the line's are sized for the
+// longest preview when it is created, so aiming allocates nothing.
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +17,7 @@ class AimLine : public korrin::Component {
   korrin::Ref<korrin::Spline> spline;
   float lift = 0.02f;  // drawn this far above the path, clear of the floor
 
+  void OnCreate() override;
   void OnEnable() override;
   void OnUpdate() override;
 

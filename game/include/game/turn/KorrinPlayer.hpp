@@ -7,8 +7,8 @@
 // one carrying the incoming direction, one the mirrored direction (as the point's tangent). The
 // chain stops at the first surface of another tag, at a sweep that finds nothing, or after
 // kMaxReflections reflections, so geometry that traps the sweep between two surfaces cannot hang
-// a frame. The point list is kept between frames, so previewing every frame allocates nothing
-// once the list has reached its largest size.
+// a frame. The longest path therefore has kMaxPoints points: the point list and the spline's
+// buffers are sized for it when the player is created, so previewing never allocates.
 #include <vector>
 
 #include "events/TweenID.hpp"
@@ -25,6 +25,7 @@ class KorrinPlayer : public korrin::Component {
   KorrinPlayer() : korrin::Component(Ticks::No) {}
 
   static constexpr int kMaxReflections = 64;
+  static constexpr int kMaxPoints = 1 + 2 * (kMaxReflections + 1);
   static constexpr float kCatchTime = 0.4f;
   static constexpr float kRockAngle = 20.0f;
   static constexpr float kRockTime = 0.2f;
@@ -56,6 +57,7 @@ class KorrinPlayer : public korrin::Component {
 
  private:
   void Rock(float degrees);
+  void SizeBuffers();
 
   std::vector<korrin::SplinePoint> points_;
   int lastReflections_ = 0;
