@@ -5,9 +5,19 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
+#include "effects/ModelFlicker.hpp"
 #include "effects/ScreenShake.hpp"
 #include "effects/Vibrator.hpp"
+#include "game/gameplay/CameraManager.hpp"
+#include "game/gameplay/Enemy.hpp"
+#include "game/gameplay/EnemyManager.hpp"
+#include "game/gameplay/PlayerHealthBar.hpp"
+#include "game/gameplay/TankAgent.hpp"
+#include "game/gameplay/TankHealthBar.hpp"
+#include "game/gameplay/UIFigureManager.hpp"
+#include "game/gameplay/VFXManager.hpp"
 #include "game/probes/RayCast.hpp"
 #include "game/probes/SphereCast.hpp"
 #include "game/turn/AimLine.hpp"
@@ -35,7 +45,9 @@
 #include "korrin/spline/spline.hpp"
 #include "korrin/spline/spline_follower.hpp"
 #include "korrin/ui/canvas.hpp"
+#include "korrin/procedural_image/procedural_image.hpp"
 #include "korrin/ui/label.hpp"
+#include "korrin/ui/rect_transform.hpp"
 
 using korrin::Color;
 using korrin::SceneObject;
@@ -61,6 +73,7 @@ class Builder {
   Playfield Build() {
     Check();
     Lights();
+    Managers();
     Ground();
     for (const PlayfieldCell& o : desc.obstacles) Obstacle(o);
     for (const PlayfieldBlock& b : desc.blocks) field.blocks.push_back(Block(b, false));
@@ -70,6 +83,7 @@ class Builder {
     }
     Player();
     Camera();
+    Hud();
     if (hooks.onBuilt) hooks.onBuilt(field);
     return field;
   }
@@ -139,6 +153,106 @@ class Builder {
     korrin::RenderSettings::Current().ambient = Color{0.46f, 0.48f, 0.58f, 1};
   }
 
+  // The enemy phase's manager with its confetti, the hit effects.
+  void Managers() {
+    korrin::Engine& engine = korrin::Engine::Current();
+    SceneObject* confetti = SceneObject::Create("Confetti");
+    confetti->transform().SetPosition({0, 2, (FarZ() + NearZ()) * 0.5f});
+    confetti->AddComponentWith<korrin::ParticleEmitter>([](korrin::ParticleEmitter& e) {
+      e.bursts.push_back({0.0f, 90, 1, 0.0f});
+      e.rateOverTime = 0;
+      e.maxParticles = 120;
+      e.startLifetime = {1.2f, 2.0f};
+      e.startSpeed = {4, 8};
+      e.startSize = {0.12f, 0.22f};
+      e.startColor = Color{1.0f, 0.85f, 0.3f, 1};
+      e.startColorMax = Color{0.4f, 0.8f, 1.0f, 1};
+      e.gravityModifier = 0.8f;
+      e.shape = korrin::EmitterShape::Sphere;
+      e.castShadows = false;
+    });
+    confetti->SetActive(false);
+    SceneObject::Create("Enemies")->AddComponentWith<EnemyManager>([&](EnemyManager& m) { m.confettiNode = confetti; });
+
+    auto effect = [&](const char* name, Color from, Color to, int count) {
+      SceneObject* t = engine.CreateTemplate(name);
+      return korrin::Ref<korrin::ParticleEmitter>(t->AddComponentWith<korrin::ParticleEmitter>([&](korrin::ParticleEmitter& e) {
+        e.bursts.push_back({0.0f, count, 1, 0.0f});
+        e.rateOverTime = 0;
+        e.looping = false;
+        e.maxParticles = count;
+        e.startLifetime = {0.3f, 0.7f};
+        e.startSpeed = {2.0f, 5.5f};
+        e.startSize = {0.08f, 0.2f};
+        e.startColor = from;
+        e.startColorMax = to;
+        e.gravityModifier = 0.7f;
+        e.shape = korrin::EmitterShape::Sphere;
+        e.additive = true;
+        e.castShadows = false;
+      }));
+    };
+    korrin::Ref<korrin::ParticleEmitter> hit = effect("Enemy Hit", {1.0f, 0.9f, 0.4f, 1}, {1.0f, 0.5f, 0.2f, 1}, 12);
+    korrin::Ref<korrin::ParticleEmitter> dead = effect("Enemy Dead", {1.0f, 0.7f, 0.3f, 1}, {0.9f, 0.3f, 0.5f, 1}, 40);
+    SceneObject::Create("VFX")->AddComponentWith<VFXManager>([&](VFXManager& v) {
+      v.enemyHit = hit;
+      v.enemyDead = dead;
+    });
+    greyMat = Lit({0.36f, 0.37f, 0.42f, 1});
+  }
+
+  // The screen-space interface: the player's and the tank's health bars, the floating figures.
+  void Hud() {
+    korrin::Engine& engine = korrin::Engine::Current();
+    korrin::Canvas* canvas = korrin::Canvas::Create("HUD");
+    auto bar = [&](const char* name, Color colour) {
+      SceneObject* o = korrin::CreateUiObject(name, &canvas->transform());
+      auto* rt = static_cast<korrin::RectTransform*>(&o->transform());
+      rt->SetAnchors({0, 0}, {0, 0});
+      rt->SetSizeDelta({180, 26});
+      SceneObject* back = korrin::CreateUiObject("Back", &o->transform());
+      static_cast<korrin::RectTransform&>(back->transform()).SetSizeDelta({180, 26});
+      auto* backImage = back->AddComponent<korrin::ProceduralImage>();
+      backImage->SetColor(Color{0.05f, 0.06f, 0.10f, 0.7f});
+      SceneObject* fillObj = korrin::CreateUiObject("Fill", &o->transform());
+      static_cast<korrin::RectTransform&>(fillObj->transform()).SetSizeDelta({172, 18});
+      auto* fill = fillObj->AddComponent<korrin::ProceduralImage>();
+      fill->type = korrin::ImageType::Filled;
+      fill->SetColor(colour);
+      SceneObject* labelObj = korrin::CreateUiObject("Label", &o->transform());
+      auto* lrt = static_cast<korrin::RectTransform*>(&labelObj->transform());
+      lrt->SetSizeDelta({180, 40});
+      lrt->SetAnchoredPosition({0, 34});
+      auto* label = labelObj->AddComponent<korrin::Label>();
+      label->fontSize = 30;
+      label->bold = true;
+      label->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
+      return std::make_tuple(o, fill, label);
+    };
+    auto [playerBar, playerFill, playerLabel] = bar("Player Health", Color{0.35f, 0.9f, 0.55f, 1});
+    playerBar->AddComponentWith<PlayerHealthBar>([&](PlayerHealthBar& h) {
+      h.barFill = playerFill;
+      h.mainLabel = playerLabel;
+      h.totalHealth = desc.playerHealth;
+    });
+    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Color{0.95f, 0.4f, 0.35f, 1});
+    tankBar->AddComponentWith<TankHealthBar>([&](TankHealthBar& h) {
+      h.barFill = tankFill;
+      h.mainLabel = tankLabel;
+      h.posOffset = {0, 90, 0};
+    });
+
+    SceneObject* figureTemplate = engine.CreateTemplate("Figure");
+    auto* figureLabel = korrin::CreateUiObject("Text", &figureTemplate->transform())->AddComponent<korrin::Label>();
+    static_cast<korrin::RectTransform&>(figureLabel->transform()).SetSizeDelta({160, 60});
+    figureLabel->fontSize = 46;
+    figureLabel->bold = true;
+    figureLabel->SetColor(Color{1.0f, 0.92f, 0.5f, 1});
+    figureLabel->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
+    SceneObject* figures = korrin::CreateUiObject("Figures", &canvas->transform());
+    figures->AddComponentWith<UIFigureManager>([&](UIFigureManager& m) { m.labelTemplate = figureLabel; });
+  }
+
   void Ground() {
     const float w = HalfWidth(), h = Height(), wall = 0.4f;
     const float zMid = 0.5f * (FarZ() + NearZ());
@@ -202,6 +316,21 @@ class Builder {
       r.castCount = 1;
       r.maxDistance = 2 * s + 1;
     });
+
+    ModelFlicker* flicker = o->AddComponentWith<ModelFlicker>([&](ModelFlicker& f) { f.go = model; });
+    RayCast* probe = ahead->GetComponent<RayCast>();
+    Vibrator* shaker = visual->GetComponent<Vibrator>();
+    o->AddComponentWith<Enemy>([&](Enemy& e) {
+      e.visualRoot = &visual->transform();
+      e.health = b.health;
+      e.firePower = b.firePower;
+      e.vibrator = shaker;
+      e.rayCast = probe;
+      e.hitFlicker = flicker;
+      e.healthLabel = label;
+      e.greyMat = greyMat;
+    });
+    if (isTank) o->AddComponent<TankAgent>();
 
     if (hooks.onBlock) hooks.onBlock(*o, b, isTank);
     return o;
@@ -344,6 +473,9 @@ class Builder {
     korrin::VirtualCamera* vcam = vcamObj->AddComponent<korrin::VirtualCamera>();
     vcam->lens.fieldOfView = 50;
     vcamObj->AddComponent<korrin::ImpulseListener>();
+    SceneObject::Create("Camera Manager")->AddComponentWith<CameraManager>([&](CameraManager& m) {
+      m.cameraAgent = &vcamObj->transform();
+    });
 
     SceneObject* camObj = SceneObject::Create("Main Camera");
     camObj->SetTag("MainCamera");
@@ -376,6 +508,7 @@ class Builder {
   const PlayfieldHooks& hooks;
   Playfield field;
   std::map<int, korrin::Material*> healthMaterials;
+  korrin::Material* greyMat = nullptr;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "effects/Vibrator.hpp"
 #include "events/TweenExt.hpp"
+#include "game/gameplay/UIFigureManager.hpp"
 #include "game/probes/SphereCast.hpp"
 #include "game/turn/PlayerBullet.hpp"
 #include "korrin/core/scene_object.hpp"
@@ -17,7 +18,8 @@ void KorrinPlayer::OnCreate() {
   TweenExt::Add(*this, GameEvent::PlayerHurt, [self] {
     KorrinPlayer* p = self.get();
     if (!p) return;
-    // Hook point: the floating "-1" over the player goes here once the figure manager exists.
+    // Always "-1", whatever the damage.
+    UIFigureManager::PlayDelta(p->transform().position(), 1);
     p->vibrator->Shake();
   });
 }

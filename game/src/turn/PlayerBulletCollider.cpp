@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "events/TweenExt.hpp"
+#include "game/gameplay/Enemy.hpp"
 #include "game/turn/PlayerBullet.hpp"
 #include "korrin/core/engine.hpp"
 #include "korrin/core/scene_object.hpp"
@@ -100,7 +101,7 @@ void PlayerBulletCollider::OnContactBegin(const korrin::Contact& contact) {
   if (!delivering_) return;
   korrin::SceneObject* other = contact.otherObject();
   if (!other || !other->CompareTag("Enemy")) return;
-  // Hook point: the block's Enemy takes the hit here once blocks carry one.
+  if (Enemy* enemy = other->GetComponent<Enemy>()) enemy->Hit(playerBullet);
 }
 
 float PlayerBulletCollider::Radius() const {

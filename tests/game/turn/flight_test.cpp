@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "events/TweenExt.hpp"
+#include "game/gameplay/Enemy.hpp"
 #include "korrin/core/time.hpp"
 #include "korrin/physics/collider.hpp"
 #include "turn_fixture.hpp"
 
 using namespace korrin;
-using turn_test::ContactCounter;
 using turn_test::Near;
 
 namespace {
@@ -190,20 +190,20 @@ TEST_F(FlightTest, PushBackMovesOneUnitAgainstTheFacing) {
 
 // Touches of the ball with each block along the path, by dense sampling with an exact box
 // distance: the count of times the ball's sphere starts to overlap the block.
-std::map<const SceneObject*, int> TouchesAlong(const Spline& path, const std::vector<Ref<SceneObject>>& blocks,
+std::map<const SceneObject*, int> TouchesAlong(const Spline& path, const std::vector<SceneObject*>& blocks,
                                                float blockSize, float radius) {
   std::map<const SceneObject*, int> touches;
   std::map<const SceneObject*, bool> inside;
   const int samples = static_cast<int>(path.length() / 0.001) + 1;
   for (int i = 0; i <= samples; ++i) {
     const Vec3 p = path.EvaluatePosition(double(i) / samples);
-    for (const Ref<SceneObject>& b : blocks) {
+    for (const SceneObject* b : blocks) {
       const Vec3 c = b->transform().position();
       const float h = blockSize / 2;
       const Vec3 q{std::clamp(p.x, c.x - h, c.x + h), std::clamp(p.y, c.y - h, c.y + h), std::clamp(p.z, c.z - h, c.z + h)};
       const bool now = Vec3::Distance(p, q) <= radius;
-      if (now && !inside[b.get()]) ++touches[b.get()];
-      inside[b.get()] = now;
+      if (now && !inside[b]) ++touches[b];
+      inside[b] = now;
     }
   }
   return touches;
@@ -211,38 +211,58 @@ std::map<const SceneObject*, int> TouchesAlong(const Spline& path, const std::ve
 
 class Hits : public turn_test::TurnTest, public ::testing::WithParamInterface<std::tuple<int, float>> {};
 
-TEST_P(Hits, EveryBlockThePathTouchesHearsOneContactPerTouch) {
+TEST_P(Hits, EveryBlockThePathTouchesTakesOneHitPerTouch) {
   const auto [fps, speed] = GetParam();
   const double dt = 1.0 / fps;
   PlayfieldDesc d;
-  // Bounces off the wall into a field of blocks; health 1 blocks are pierced, others reflect.
-  d.blocks = {{4, 1, 1}, {5, 2, 1}, {6, 4, 3}, {2, 6, 1}, {1, 7, 2}, {0, 3, 1}, {3, 5, 1}, {4, 5, 1}, {2, 2, 1}};
+  // Blocks of one point are pierced and die at their first touch; blocks of many points reflect
+  // and lose one per touch.
+  d.blocks = {{4, 1, 1}, {5, 2, 1}, {6, 4, 90}, {2, 6, 1}, {1, 7, 90}, {0, 3, 1}, {3, 5, 1}, {4, 5, 1}, {2, 2, 1},
+              {5, 7, 90}, {0, 6, 90}};
+  d.playerHealth = 100;
   d.initSpeedRange = {speed, speed};
   d.initSpeedTime = 0.1f;
   d.accerateSpeedRange = {speed, speed};
   d.accerateSpeedTime = 0.1f;
-  Build(d, true);
-  int total = 0;
+  Build(d);
+  int total = 0, pierced = 0;
   for (float aimX : {1.9f, -1.2f, 0.45f}) {
     Aim(aimX, 2, dt);
-    const std::map<const SceneObject*, int> want =
-        TouchesAlong(*field.preview, field.blocks, d.blockSize, d.ballRadius);
-    std::map<const SceneObject*, int> before;
-    for (const Ref<SceneObject>& b : field.blocks) before[b.get()] = b->GetComponent<ContactCounter>()->contacts;
+    // The living blocks where they stand now, and their health.
+    std::vector<SceneObject*> blocks;
+    std::map<const SceneObject*, float> health;
+    for (const Ref<SceneObject>& b : field.blocks) {
+      SceneObject* o = b.get();
+      if (!o || o->markedForDestroy() || o->RequireComponent<Enemy>().health <= 0) continue;
+      blocks.push_back(o);
+      health[o] = o->RequireComponent<Enemy>().health;
+    }
+    const std::map<const SceneObject*, int> want = TouchesAlong(*field.preview, blocks, d.blockSize, d.ballRadius);
+    std::vector<Ref<Enemy>> enemies;
+    for (SceneObject* o : blocks) enemies.push_back(o->GetComponent<Enemy>());
     Release(dt);
     for (int i = 0; i < 30 && field.bullet->flightPath(); ++i) RunFor(1, dt);
     ASSERT_EQ(field.bullet->flightPath(), nullptr) << "the flight returned";
-    for (const Ref<SceneObject>& b : field.blocks) {
-      const int got = b->GetComponent<ContactCounter>()->contacts - before[b.get()];
-      const auto it = want.find(b.get());
-      const int expected = it == want.end() ? 0 : it->second;
-      EXPECT_EQ(got, expected) << "block at " << b->transform().position().x << ", " << b->transform().position().z
-                               << " aiming at " << aimX;
-      total += expected;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const auto it = want.find(blocks[i]);
+      const int touches = it == want.end() ? 0 : it->second;
+      Enemy* e = enemies[i].get();
+      const float before = health[blocks[i]];
+      const float after = e ? e->health : 0;  // a dead block is gone 1.5 s after its death
+      if (before == 1) {
+        EXPECT_EQ(after <= 0, touches > 0) << "pierced block, " << touches << " touches, aiming at " << aimX;
+        pierced += touches > 0;
+      } else {
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(before - after, static_cast<float>(touches)) << "block of " << before << " aiming at " << aimX;
+      }
+      total += touches;
     }
-    TweenExt::Dispatch(*field.player, GameEvent::TurnEnd);
+    RunFor(1.5, dt);  // the enemy phase, then aiming again
+    ASSERT_TRUE(field.input->enabled());
   }
   EXPECT_GE(total, 6) << "the layout must make the paths touch blocks";
+  EXPECT_GE(pierced, 2) << "and pierce some";
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRatesAndSpeeds, Hits,

@@ -202,7 +202,7 @@ TEST_F(AimInput, PressShowsHoldPreviewsReleaseLaunchesOnceUntilTurnEnd) {
   }
   EXPECT_EQ(turnStarts, 1);
   RunFor(8);
-  EXPECT_FALSE(field.input->enabled()) << "the return alone does not re-enable aiming";
+  EXPECT_TRUE(field.input->enabled()) << "the enemy phase ended with TurnEnd";
 
   // Held across TurnEnd: the aim shows again, and the next frame previews.
   input.SetPointer({kCentreX, kCentreY}, true);
@@ -252,6 +252,7 @@ TEST_F(AimInput, LevelEndsDisableAimingForGood) {
 
 TEST_F(AimInput, LevelStartAndCompletionGoToTheAnalyticsLogWithTheStoredScore) {
   PlayfieldDesc d;
+  for (int i = 0; i < 12; ++i) d.blocks.push_back({i % 7, 2 + i / 7, 2});
   Build(d);
   Step();
   // The game's log lives in the data folder of the first test of this process that used it.
@@ -264,8 +265,8 @@ TEST_F(AimInput, LevelStartAndCompletionGoToTheAnalyticsLogWithTheStoredScore) {
     return out;
   };
   const size_t before = readLines().size();
-  VelkorGUI::UIManager::totalScore = 1200;
-  TweenExt::Dispatch(*field.player, GameEvent::LevelStart);
+  TweenExt::Dispatch(*field.player, GameEvent::LevelStart);  // the enemy manager fixes the score
+  EXPECT_EQ(VelkorGUI::UIManager::totalScore, 1200);
   TweenExt::Dispatch(*field.player, GameEvent::LevelFail);  // reports nothing
   TweenExt::Dispatch(*field.player, GameEvent::LevelComplete);
   std::vector<std::string> lines = readLines();
