@@ -65,6 +65,11 @@ void AudioSystem::SyncPause() {
   backend_->SetPaused(want);
 }
 
+void AudioSystem::PauseChanged(Engine& engine) {
+  enginePaused_ = engine.paused();
+  SyncPause();
+}
+
 void AudioSystem::Update(Engine& engine) {
   enginePaused_ = engine.paused();
   SyncPause();

@@ -37,6 +37,9 @@ class RoutineScheduler {
   ~RoutineScheduler();
 
   RoutineHandle Start(Component& owner, Routine routine);
+  // Holds the routine until ResumeStarting(owner), without running any of it.
+  RoutineHandle Queue(Component& owner, Routine routine);
+  void ResumeStarting(const Component& owner);
   void Stop(RoutineHandle handle);
   void StopAll(const Component& owner);
   void StopEverything();
@@ -52,6 +55,7 @@ class RoutineScheduler {
  private:
   void Resume(RoutineSlot& slot);
   void Free(RoutineSlot& slot);
+  RoutineSlot* Claim(Component& owner, Routine routine);
   template <class Due>
   void ResumeWhere(Due due);
 
@@ -59,6 +63,7 @@ class RoutineScheduler {
   std::vector<RoutineSlot*> slots_;  // stable addresses; reused through freeList_
   std::vector<uint32_t> freeList_;
   size_t active_ = 0;
+  size_t queued_ = 0;  // slots waiting for their owner's start
 };
 
 }  // namespace korrin::detail

@@ -110,39 +110,50 @@ void Engine::SetInputBackend(InputBackend* backend) { input_->SetBackend(backend
 // ---------------------------------------------------------------------------------------------
 // Frame loop
 
+void Engine::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  ForEachSystem("PauseChanged", [&](EngineSystem& s) { s.PauseChanged(*this); });
+}
+
 void Engine::Step(double dt) {
-  // 1. clock
-  double raw = dt > 0 ? dt : 0;
-  double capped = std::min(raw, clock_.maximumDeltaTime);
+  // 1. window events (which may pause or resume), then the clock and input
+  const double raw = dt > 0 ? dt : 0;
   clock_.realTime += raw;
-  clock_.unscaledDeltaTime = paused_ ? 0 : capped;
-  clock_.deltaTime = paused_ ? 0 : capped * clock_.timeScale;
+  ++clock_.frameCount;
+  ForEachSystem("BeginFrame", [&](EngineSystem& s) { s.BeginFrame(*this); });
+  const bool playing = !paused_;
+  const double capped = std::min(raw, clock_.maximumDeltaTime);
+  clock_.unscaledDeltaTime = playing ? capped : 0;
+  clock_.deltaTime = playing ? capped * clock_.timeScale : 0;
   clock_.unscaledTime += clock_.unscaledDeltaTime;
   clock_.time += clock_.deltaTime;
-  ++clock_.frameCount;
-
-  // 2. window events and input
-  ForEachSystem("BeginFrame", [&](EngineSystem& s) { s.BeginFrame(*this); });
+  if (playing) {
+    clock_.playingRealTime += raw;
+    ++clock_.playingFrames;
+  }
   input_->BeginFrame(static_cast<float>(clock_.unscaledDeltaTime));
 
-  // 3. starts, then fixed steps
-  RunStarts();
-  RunFixedSteps();
+  if (playing) {
+    // 2. starts, then fixed steps
+    RunStarts();
+    RunFixedSteps();
 
-  // 4. starts for components created since, updates, tweens, routines, constraints
-  RunStarts();
-  RunUpdates();
-  ForEachSystem("Update", [&](EngineSystem& s) { s.Update(*this); });
-  routines_->ResumeFrame();
-  ForEachSystem("LateUpdate", [&](EngineSystem& s) { s.LateUpdate(*this); });
+    // 3. starts for components created since, updates, tweens, routines, constraints
+    RunStarts();
+    RunUpdates();
+    ForEachSystem("Update", [&](EngineSystem& s) { s.Update(*this); });
+    routines_->ResumeFrame();
+    ForEachSystem("LateUpdate", [&](EngineSystem& s) { s.LateUpdate(*this); });
+  }
 
-  // 5. deferred destruction and scene loads
+  // 4. deferred destruction and scene loads
   FlushDestroyQueue();
   if (pendingScene_ >= 0) PerformSceneLoad();
 
-  // 6. rendering and end of frame
+  // 5. rendering and end of frame
   ForEachSystem("Render", [&](EngineSystem& s) { s.Render(*this); });
-  routines_->ResumeEndOfFrame();
+  if (playing) routines_->ResumeEndOfFrame();
   errors_->Flush(clock_.realTime);
 }
 
@@ -189,12 +200,12 @@ void Engine::RunStarts() {
     c->startQueued_ = false;
     startQueue_[i] = nullptr;
     Guard(c, "OnStart", [c] { c->OnStart(); });
+    if (c->isActiveAndEnabled()) routines_->ResumeStarting(*c);
   }
   startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), nullptr), startQueue_.end());
 }
 
 void Engine::RunFixedSteps() {
-  if (paused_) return;
   clock_.accumulator += clock_.deltaTime;
   const double step = clock_.fixedDeltaTime;
   while (clock_.accumulator >= step - 1e-9) {
@@ -604,21 +615,28 @@ SceneObject* Engine::CopyInto(const SceneObject& original, Transform* parent) {
   return copy;
 }
 
+// A copy without a parent of a child original stands where the original stands in the world;
+// under a parent it keeps the original's local values unless asked to keep its world pose.
 SceneObject* Engine::Instantiate(const SceneObject& original, Transform* parent, bool worldPositionStays) {
-  const Vec3 wp = original.transform().position();
-  const Quat wr = original.transform().rotation();
+  const Transform& from = original.transform();
+  const Vec3 wp = from.position();
+  const Quat wr = from.rotation();
+  const Vec3 ws = from.lossyScale();
   SceneObject* copy = CopyInto(original, parent);
   if (!copy) return nullptr;
-  if (parent && worldPositionStays) copy->transform_->SetPositionAndRotation(wp, wr);
+  if (parent ? worldPositionStays : from.parent() != nullptr) copy->transform_->PlaceInWorld(wp, wr, ws);
   RefreshActive(*copy, parent ? parent->sceneObject().activeInHierarchy_ : true);
   return copy;
 }
 
-// Placed before the copy's hooks run, so OnCreate sees its final pose.
+// Placed before the copy's hooks run, so OnCreate sees its final pose. A parentless copy of a child
+// takes the original's world scale, as the other overload does.
 SceneObject* Engine::Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                                  Transform* parent) {
+  const Vec3 ws = original.transform().lossyScale();
   SceneObject* copy = CopyInto(original, parent);
   if (!copy) return nullptr;
+  if (!parent && original.transform().parent()) copy->transform_->SetLocalScale(ws);
   copy->transform_->SetPositionAndRotation(position, rotation);
   RefreshActive(*copy, parent ? parent->sceneObject().activeInHierarchy_ : true);
   return copy;

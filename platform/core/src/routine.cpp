@@ -62,9 +62,9 @@ RoutineScheduler::~RoutineScheduler() {
   for (RoutineSlot* s : slots_) delete s;
 }
 
-RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+RoutineSlot* RoutineScheduler::Claim(Component& owner, Routine routine) {
   Routine::Handle h = routine.Release();
-  if (!h) return {};
+  if (!h) return nullptr;
   uint32_t index;
   if (!freeList_.empty()) {
     index = freeList_.back();
@@ -85,9 +85,35 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   s.stopRequested = false;
   h.promise().slot = &s;
   ++active_;
-  RoutineHandle handle{index, s.generation};
-  Resume(s);
+  return &s;
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+  RoutineSlot* s = Claim(owner, std::move(routine));
+  if (!s) return {};
+  RoutineHandle handle{s->index, s->generation};
+  Resume(*s);
   return handle;
+}
+
+RoutineHandle RoutineScheduler::Queue(Component& owner, Routine routine) {
+  RoutineSlot* s = Claim(owner, std::move(routine));
+  if (!s) return {};
+  s->wait = WaitKind::Start;
+  ++queued_;
+  return {s->index, s->generation};
+}
+
+void RoutineScheduler::ResumeStarting(const Component& owner) {
+  if (queued_ == 0) return;
+  const size_t n = slots_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineSlot& s = *slots_[i];
+    if (s.active && !s.running && s.wait == WaitKind::Start && s.owner == &owner && s.ownerId == owner.id()) {
+      --queued_;
+      Resume(s);
+    }
+  }
 }
 
 void RoutineScheduler::Resume(RoutineSlot& s) {
@@ -114,6 +140,8 @@ void RoutineScheduler::Free(RoutineSlot& s) {
     s.stopRequested = true;
     return;
   }
+  if (s.wait == WaitKind::Start) --queued_;
+  s.wait = WaitKind::None;
   Routine::Handle root = s.root;
   s.root = {};
   s.resume = {};
@@ -148,11 +176,12 @@ void RoutineScheduler::StopEverything() {
 void RoutineScheduler::SetWait(RoutineSlot& s, std::coroutine_handle<> h, WaitKind kind, double amount) {
   s.resume = h;
   s.wait = kind;
-  s.frame = clock_.frameCount;
+  s.frame = clock_.playingFrames;
   switch (kind) {
     case WaitKind::Seconds: s.until = clock_.time + amount; break;
-    case WaitKind::RealSeconds: s.until = clock_.realTime + amount; break;
-    case WaitKind::Frames: s.until = static_cast<double>(clock_.frameCount) + (amount < 1 ? 1 : amount); break;
+    // Paused time and paused frames do not count.
+    case WaitKind::RealSeconds: s.until = clock_.playingRealTime + amount; break;
+    case WaitKind::Frames: s.until = static_cast<double>(clock_.playingFrames) + (amount < 1 ? 1 : amount); break;
     default: s.until = 0; break;
   }
 }
@@ -175,13 +204,13 @@ void RoutineScheduler::ResumeWhere(Due due) {
 }
 
 void RoutineScheduler::ResumeFrame() {
-  const int64_t frame = clock_.frameCount;
+  const int64_t frame = clock_.playingFrames;
   ResumeWhere([&](RoutineSlot& s) {
     if (s.frame >= frame) return false;
     switch (s.wait) {
       // The tolerance keeps sums of frame deltas (0.1 + 0.1 + ...) from missing a frame.
       case WaitKind::Seconds: return clock_.time >= s.until - 1e-9;
-      case WaitKind::RealSeconds: return clock_.realTime >= s.until - 1e-9;
+      case WaitKind::RealSeconds: return clock_.playingRealTime >= s.until - 1e-9;
       case WaitKind::Frames: return static_cast<double>(frame) >= s.until;
       case WaitKind::Until: {
         bool ready = false;
@@ -204,6 +233,9 @@ void RoutineScheduler::ResumeEndOfFrame() {
 }  // namespace detail
 
 RoutineHandle Component::StartRoutine(Routine routine) {
+  // From OnCreate (created, enabled, not yet through OnEnable): begins at the start point.
+  if (created_ && !started_ && !enableCalled_ && enabled_ && !destroying_ && owner_->activeInHierarchy())
+    return Engine::Current().routines().Queue(*this, std::move(routine));
   if (!isActiveAndEnabled()) {
     log::Warning("routine not started: %s on '%.*s' is inactive", TypeName().c_str(),
                  static_cast<int>(DisplayName().size()), DisplayName().data());

@@ -160,6 +160,20 @@ Transform* Transform::Find(std::string_view path) const {
   return at == this ? nullptr : const_cast<Transform*>(at);
 }
 
+void Transform::PlaceInWorld(const Vec3& wp, const Quat& wr, const Vec3& ws) {
+  if (parent_) {
+    localPosition_ = parent_->InverseTransformPoint(wp);
+    localRotation_ = (parent_->rotation().Inverse() * wr).Normalized();
+    Vec3 ps = parent_->lossyScale();
+    localScale_ = Vec3{ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0};
+  } else {
+    localPosition_ = wp;
+    localRotation_ = wr;
+    localScale_ = ws;
+  }
+  MarkDirty();
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   SceneObject& self = sceneObject();
@@ -199,18 +213,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetScene::Apply(self, scene);
   }
 
-  if (worldPositionStays) {
-    if (parent_) {
-      localPosition_ = parent_->InverseTransformPoint(wp);
-      localRotation_ = (parent_->rotation().Inverse() * wr).Normalized();
-      Vec3 ps = parent_->lossyScale();
-      localScale_ = Vec3{ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0};
-    } else {
-      localPosition_ = wp;
-      localRotation_ = wr;
-      localScale_ = ws;
-    }
-  }
+  if (worldPositionStays) PlaceInWorld(wp, wr, ws);
   MarkDirty();
   OnParentChanged();
   if (Engine* e = Engine::TryCurrent()) {

@@ -107,3 +107,56 @@ TEST_F(Instantiate_, NonCopyableComponentIsLeftOutWithALogLine) {
   EXPECT_EQ(copy->GetComponent<Unique>(), nullptr);
   EXPECT_EQ(capture.Count(LogLevel::Error, "cannot be copied"), 1);
 }
+
+namespace {
+::testing::AssertionResult Near(Vec3 a, Vec3 b, float tol = 1e-4f) {
+  if ((a - b).Magnitude() <= tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                       << ", " << b.z << ")";
+}
+}  // namespace
+
+TEST_F(Instantiate_, CopyOfAChildStandsWhereTheOriginalStands) {
+  SceneObject* parent = SceneObject::Create("parent");
+  parent->transform().SetPosition({4, -2, 7});
+  parent->transform().SetEulerAngles({10, 35, -20});
+  parent->transform().SetLocalScale({2, 2, 2});
+  SceneObject* child = SceneObject::CreateChild(parent->transform(), "child");
+  child->transform().SetLocalPosition({1, 2, 3});
+  child->transform().SetLocalEulerAngles({0, 90, 15});
+  child->transform().SetLocalScale({1, 0.5f, 3});
+  const Transform& from = child->transform();
+
+  SceneObject* elsewhere = SceneObject::Create("elsewhere");
+  elsewhere->transform().SetPosition({-5, 0, 1});
+  elsewhere->transform().SetEulerAngles({0, -60, 0});
+  elsewhere->transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+
+  struct Case {
+    const char* what;
+    Transform* parent;
+    bool worldPositionStays;
+  };
+  for (const Case& c : {Case{"without a parent", nullptr, false}, Case{"under a parent, world pose kept",
+                                                                       &elsewhere->transform(), true}}) {
+    SCOPED_TRACE(c.what);
+    SceneObject* copy = Instantiate(*child, c.parent, c.worldPositionStays);
+    ASSERT_NE(copy, nullptr);
+    const Transform& to = copy->transform();
+    EXPECT_EQ(to.parent(), c.parent);
+    EXPECT_TRUE(Near(to.position(), from.position()));
+    EXPECT_TRUE(Near(to.lossyScale(), from.lossyScale()));
+    EXPECT_TRUE(Near(to.lossyScale(), {2, 1, 6}));
+    // Same pose: every local point lands on the same world point.
+    for (Vec3 p : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}, Vec3{-2, 3, 0.5f}})
+      EXPECT_TRUE(Near(to.TransformPoint(p), from.TransformPoint(p), 1e-3f));
+  }
+  // Placed at a given pose without a parent: the original's world scale.
+  SceneObject* placed = Instantiate(*child, Vec3{9, 9, 9}, Quat::identity());
+  EXPECT_TRUE(Near(placed->transform().position(), {9, 9, 9}));
+  EXPECT_TRUE(Near(placed->transform().lossyScale(), {2, 1, 6}));
+  // Under a parent without keeping the world pose: the original's local values.
+  SceneObject* local = Instantiate(*child, &elsewhere->transform(), false);
+  EXPECT_TRUE(Near(local->transform().localPosition(), {1, 2, 3}));
+  EXPECT_TRUE(Near(local->transform().localScale(), {1, 0.5f, 3}));
+}

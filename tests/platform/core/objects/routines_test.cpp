@@ -194,3 +194,55 @@ TEST_F(Routines, InactiveComponentCannotStartOne) {
   EXPECT_TRUE(runner->marks.empty());
   EXPECT_EQ(capture.Count(LogLevel::Warning, "routine not started"), 1);
 }
+
+namespace {
+// Starts its routine from OnCreate, records when its hooks run.
+struct StartsInCreate : Runner {
+  bool disableInEnable = false;
+  RoutineHandle handle;
+  void OnCreate() override {
+    Mark("create");
+    handle = StartRoutine(WaitAndMark(this, 0.04));
+  }
+  void OnEnable() override {
+    Mark("enable");
+    if (disableInEnable) SetEnabled(false);
+  }
+  void OnStart() override { Mark("start"); }
+};
+}  // namespace
+
+TEST_F(Routines, StartedInCreateBeginsAtTheStartPoint) {
+  LogCapture capture;
+  auto* c = SceneObject::Create("creator")->AddComponent<StartsInCreate>();
+  EXPECT_FALSE(c->handle.empty());
+  EXPECT_EQ(c->marks, (std::vector<std::string>{"create@0", "enable@0"})) << "queued, none of it run yet";
+  EXPECT_EQ(engine.activeRoutineCount(), 1u);
+  Step(3);
+  EXPECT_EQ(c->marks, (std::vector<std::string>{"create@0", "enable@0", "start@1", "begin@1", "after seconds@3"}));
+  EXPECT_EQ(capture.Count(LogLevel::Warning, "routine not started"), 0);
+  EXPECT_EQ(engine.activeRoutineCount(), 0u);
+}
+
+TEST_F(Routines, StartedInCreateIsStoppedLikeAnyOther) {
+  // Disabled before its start: stopped with the component, never run.
+  auto* disabled = SceneObject::Create("disabled")->AddComponentWith<StartsInCreate>([](StartsInCreate& c) {
+    c.disableInEnable = true;
+  });
+  // Stopped by its handle before it began.
+  auto* stopped = SceneObject::Create("stopped")->AddComponent<StartsInCreate>();
+  stopped->StopRoutine(stopped->handle);
+  // Its object destroyed before the start point.
+  auto* destroyed = SceneObject::Create("destroyed")->AddComponent<StartsInCreate>();
+  Destroy(&destroyed->sceneObject());
+  Step(5);
+  EXPECT_TRUE(Marks("begin").empty());
+  EXPECT_EQ(disabled->marks, (std::vector<std::string>{"create@0", "enable@0"}));
+  EXPECT_EQ(stopped->marks, (std::vector<std::string>{"create@0", "enable@0", "start@1"}));
+  EXPECT_EQ(engine.activeRoutineCount(), 0u);
+  // Enabled again later: the component starts, its old routine is gone for good.
+  disabled->disableInEnable = false;
+  disabled->SetEnabled(true);
+  Step(5);
+  EXPECT_EQ(disabled->marks, (std::vector<std::string>{"create@0", "enable@0", "enable@5", "start@6"}));
+}

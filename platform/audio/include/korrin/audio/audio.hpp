@@ -51,6 +51,7 @@ class AudioSystem : public EngineSystem {
   bool outputPaused() const { return backendPaused_; }
 
   void Update(Engine& engine) override;
+  void PauseChanged(Engine& engine) override;  // Update does not run while the engine is paused
 
   // Source and listener plumbing (called by the components).
   void Register(AudioSource& source);

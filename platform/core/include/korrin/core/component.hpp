@@ -46,7 +46,9 @@ class Component : public Object {
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T> T* GetComponentInParent(bool includeInactive = false) const;
 
-  // Routines: coroutines owned by this component, stopped when it is disabled or destroyed.
+  // Routines: coroutines owned by this component, stopped when it is disabled or destroyed. Called
+  // from OnCreate, the routine is queued and begins at the start point, after OnStart; called on a
+  // disabled or inactive component it is refused with a warning.
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();

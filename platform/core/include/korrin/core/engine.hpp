@@ -2,14 +2,16 @@
 // The engine: object store, scenes, clocks, input and the frame loop.
 //
 // One frame (Step):
-//   1. clock: frame delta capped at the maximum delta, scaled by the time scale
-//   2. systems' BeginFrame (window events), input polled into this frame's state
-//   3. OnStart for components not yet started; fixed steps while the accumulator allows
-//      (OnFixedUpdate, systems' FixedStep = physics and contacts, fixed-step routines)
-//   4. OnStart for components created since; OnUpdate; systems' Update (tweens); routines;
+//   1. systems' BeginFrame (window events; may pause or resume), then the clock: frame delta
+//      capped at the maximum delta, scaled by the time scale; input polled
+//   2. OnStart for components not yet started (then routines started in their OnCreate); fixed
+//      steps while the accumulator allows (OnFixedUpdate, systems' FixedStep = physics and
+//      contacts, fixed-step routines)
+//   3. OnStart for components created since; OnUpdate; systems' Update (tweens); routines;
 //      systems' LateUpdate (constraints)
-//   5. deferred destruction; a scene load asked for during the frame
-//   6. systems' Render; end-of-frame routines
+//   4. deferred destruction; a scene load asked for during the frame
+//   5. systems' Render; end-of-frame routines
+// While paused, 2, 3 and the end-of-frame routines are skipped (SetPaused).
 // Anything added during a phase takes part from the next phase on.
 #include <memory>
 #include <string>
@@ -42,6 +44,8 @@ class EngineSystem {
   virtual void ObjectDestroyed(SceneObject&) {}
   virtual void ComponentDestroyed(Component&) {}
   virtual void SceneLoaded(Scene&) {}
+  // Told when the engine is paused or resumed (Update and LateUpdate do not run while paused).
+  virtual void PauseChanged(Engine&) {}
 };
 
 // Assets belong to no scene and live as long as the engine: materials, data assets, templates' roots.
@@ -80,8 +84,11 @@ class Engine {
   void RunRealClock(double maxSeconds = -1);
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  // A paused engine keeps stepping systems' BeginFrame and Render but no game time passes.
-  void SetPaused(bool paused) { paused_ = paused; }
+  // While paused no game time passes: no starts, fixed steps, updates, systems' Update /
+  // LateUpdate (tweens, constraints) or routines, and real-time waits do not count the paused time.
+  // Systems' BeginFrame and Render keep running (the window redraws and can resume), and so do
+  // deferred destruction and scene loads. Systems are told through PauseChanged.
+  void SetPaused(bool paused);
   bool paused() const { return paused_; }
 
   Clock& clock() { return clock_; }
@@ -94,6 +101,8 @@ class Engine {
   SceneObject* CreateChild(Transform& parent, std::string name, std::unique_ptr<Transform> transform = nullptr);
   // An object in the template store: never updated, copied with Instantiate.
   SceneObject* CreateTemplate(std::string name);
+  // A parentless copy of a child stands at the original's world pose (position, rotation, scale);
+  // under `parent` it keeps the original's local values unless `worldPositionStays`.
   SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
   SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                            Transform* parent = nullptr);

@@ -9,7 +9,8 @@
 //   }
 //   StartRoutine(Blink(3));
 //
-// A routine runs at once up to its first wait. Waits on seconds, frames and conditions are checked
+// A routine runs at once up to its first wait; one started in OnCreate is queued and runs up to its
+// first wait at the component's start point, right after its OnStart. Waits on seconds, frames and conditions are checked
 // after the frame's updates; `WaitFixedStep` resumes after the next physics step; `WaitEndOfFrame`
 // after rendering. A routine may await another routine, which then runs nested. A routine stops when
 // its component is disabled or destroyed.
@@ -78,7 +79,8 @@ class Routine {
   Handle handle_;
 };
 
-enum class WaitKind : uint8_t { None, Seconds, RealSeconds, Frames, EndOfFrame, FixedStep, Until };
+// Start: queued by StartRoutine in OnCreate, first resumed at the component's start point.
+enum class WaitKind : uint8_t { None, Seconds, RealSeconds, Frames, EndOfFrame, FixedStep, Until, Start };
 
 namespace detail {
 void SetWait(Routine::Handle h, WaitKind kind, double amount);
@@ -93,7 +95,7 @@ struct WaitSeconds {
   void await_resume() const noexcept {}
 };
 
-// Waits `seconds` of real time, whatever the time scale.
+// Waits `seconds` of real time, whatever the time scale; time the engine spends paused does not count.
 struct WaitRealSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
@@ -101,7 +103,7 @@ struct WaitRealSeconds {
   void await_resume() const noexcept {}
 };
 
-// Resumes `frames` frames later (1: the next frame).
+// Resumes `frames` frames later (1: the next frame); paused frames do not count.
 struct WaitFrames {
   int frames = 1;
   bool await_ready() const noexcept { return false; }

@@ -9,6 +9,7 @@ struct Clock {
   double time = 0;            // scaled game time
   double unscaledTime = 0;    // unscaled frame time, summed
   double realTime = 0;        // real time since start (caller-given in headless mode)
+  double playingRealTime = 0;  // real time while not paused: what real-time waits count
   double fixedTime = 0;       // game time of the last fixed step
   double deltaTime = 0;       // scaled frame delta
   double unscaledDeltaTime = 0;
@@ -17,6 +18,7 @@ struct Clock {
   double timeScale = 1;
   double accumulator = 0;
   int64_t frameCount = 0;
+  int64_t playingFrames = 0;  // frames while not paused: what frame waits count
   int targetFrameRate = -1;  // -1: as fast as the display allows
   bool inFixedStep = false;
 };

@@ -88,6 +88,8 @@ class Transform : public Component {
  private:
   friend class SceneObject;
   friend class Engine;
+  // Sets the local values that put this transform at the world pose under its current parent.
+  void PlaceInWorld(const Vec3& position, const Quat& rotation, const Vec3& scale);
 
   Vec3 localPosition_ = Vec3::zero();
   Quat localRotation_ = Quat::identity();
