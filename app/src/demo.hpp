@@ -24,4 +24,6 @@ bool RunRenderDemo(Engine& engine, const Options& options, bool window);
 int RunAddonsDemo(Engine& engine, const Options& options, bool window);
 // Feedback effects and motion: shine, rings, pooled eruption, ragdoll, dolly zoom, rising pitch.
 int RunEffectsDemo(Engine& engine, const Options& options, bool window);
+// One level of the game's turn: aim, flight with hits, the enemy phase; scripted when headless.
+int RunTurnDemo(Engine& engine, const Options& options, bool window);
 }  // namespace korrin::app

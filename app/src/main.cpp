@@ -38,6 +38,7 @@ const Demo kDemos[] = {
 #endif
     {"addons", true, korrin::app::RunAddonsDemo},
     {"effects", true, korrin::app::RunEffectsDemo},
+    {"turn", true, korrin::app::RunTurnDemo},
 #endif
 };
 

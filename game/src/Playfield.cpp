@@ -205,37 +205,40 @@ class Builder {
   void Hud() {
     korrin::Engine& engine = korrin::Engine::Current();
     korrin::Canvas* canvas = korrin::Canvas::Create("HUD");
-    auto bar = [&](const char* name, Color colour) {
+    // The bars' pieces sit `below` the point their bar is placed at (the player's or the tank's).
+    auto bar = [&](const char* name, Color colour, float below) {
       SceneObject* o = korrin::CreateUiObject(name, &canvas->transform());
       auto* rt = static_cast<korrin::RectTransform*>(&o->transform());
       rt->SetAnchors({0, 0}, {0, 0});
       rt->SetSizeDelta({180, 26});
       SceneObject* back = korrin::CreateUiObject("Back", &o->transform());
       static_cast<korrin::RectTransform&>(back->transform()).SetSizeDelta({180, 26});
+      static_cast<korrin::RectTransform&>(back->transform()).SetAnchoredPosition({0, -below});
       auto* backImage = back->AddComponent<korrin::ProceduralImage>();
       backImage->SetColor(Color{0.05f, 0.06f, 0.10f, 0.7f});
       SceneObject* fillObj = korrin::CreateUiObject("Fill", &o->transform());
       static_cast<korrin::RectTransform&>(fillObj->transform()).SetSizeDelta({172, 18});
+      static_cast<korrin::RectTransform&>(fillObj->transform()).SetAnchoredPosition({0, -below});
       auto* fill = fillObj->AddComponent<korrin::ProceduralImage>();
       fill->type = korrin::ImageType::Filled;
       fill->SetColor(colour);
       SceneObject* labelObj = korrin::CreateUiObject("Label", &o->transform());
       auto* lrt = static_cast<korrin::RectTransform*>(&labelObj->transform());
       lrt->SetSizeDelta({180, 40});
-      lrt->SetAnchoredPosition({0, 34});
+      lrt->SetAnchoredPosition({0, below > 0 ? -below - 36 : 34});
       auto* label = labelObj->AddComponent<korrin::Label>();
       label->fontSize = 30;
       label->bold = true;
       label->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
       return std::make_tuple(o, fill, label);
     };
-    auto [playerBar, playerFill, playerLabel] = bar("Player Health", Color{0.35f, 0.9f, 0.55f, 1});
+    auto [playerBar, playerFill, playerLabel] = bar("Player Health", Color{0.35f, 0.9f, 0.55f, 1}, 90);
     playerBar->AddComponentWith<PlayerHealthBar>([&](PlayerHealthBar& h) {
       h.barFill = playerFill;
       h.mainLabel = playerLabel;
       h.totalHealth = desc.playerHealth;
     });
-    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Color{0.95f, 0.4f, 0.35f, 1});
+    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Color{0.95f, 0.4f, 0.35f, 1}, 0);
     tankBar->AddComponentWith<TankHealthBar>([&](TankHealthBar& h) {
       h.barFill = tankFill;
       h.mainLabel = tankLabel;
@@ -305,7 +308,9 @@ class Builder {
     label->fontSize = 60;
     label->bold = true;
     label->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
-    label->SetColor(Color::white());
+    const Color c = isTank ? Color{0.30f, 0.34f, 0.40f, 1} : HealthColor(b.health);
+    const bool light = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b > 0.6f;
+    label->SetColor(light ? Color{0.14f, 0.15f, 0.25f, 1} : Color::white());
     label->SetNumber(b.health);
 
     // One row ahead, above the block tops, looking down.
@@ -461,17 +466,24 @@ class Builder {
   }
 
   void Camera() {
-    // Frame the whole field, from behind the player and above, for a portrait screen.
-    const float depth = FarZ() - NearZ();
-    const Vec3 look{0, 0, NearZ() + depth * 0.52f};
-    const float dist = std::max(depth * 1.25f, HalfWidth() * 3.3f);
-    const Vec3 eye = look + Vec3{0, dist * 0.93f, -dist * 0.37f};
+    // Frame the whole field from behind the player and above: far enough that the walls fit the
+    // width of a portrait screen (9:16) and the depth fits its height.
+    constexpr float kFov = 50, kPitch = 64, kAspect = 9.0f / 16.0f;
+    const float depth = FarZ() - NearZ() + 1.0f;
+    const float halfFov = kFov * 0.5f * korrin::mathf::kDeg2Rad;
+    const float halfWidth = HalfWidth() + 0.6f;
+    const float byWidth = halfWidth / (std::tan(halfFov) * kAspect);
+    const float byDepth = depth * 0.5f * std::sin(kPitch * korrin::mathf::kDeg2Rad) / std::tan(halfFov) + 1.0f;
+    const float dist = std::max(byWidth, byDepth);
+    const Vec3 look{0, 0, NearZ() - 0.4f + depth * 0.5f};
+    const float pitch = kPitch * korrin::mathf::kDeg2Rad;
+    const Vec3 eye = look + Vec3{0, dist * std::sin(pitch), -dist * std::cos(pitch)};
 
     SceneObject* vcamObj = SceneObject::Create("Virtual Camera");
     vcamObj->transform().SetPosition(eye);
     vcamObj->transform().LookAt(look);
     korrin::VirtualCamera* vcam = vcamObj->AddComponent<korrin::VirtualCamera>();
-    vcam->lens.fieldOfView = 50;
+    vcam->lens.fieldOfView = kFov;
     vcamObj->AddComponent<korrin::ImpulseListener>();
     SceneObject::Create("Camera Manager")->AddComponentWith<CameraManager>([&](CameraManager& m) {
       m.cameraAgent = &vcamObj->transform();
@@ -482,7 +494,7 @@ class Builder {
     camObj->transform().SetPosition(eye);
     camObj->transform().LookAt(look);
     korrin::Camera* cam = camObj->AddComponent<korrin::Camera>();
-    cam->fieldOfView = 50;
+    cam->fieldOfView = kFov;
     cam->backgroundColor = Color{0.09f, 0.11f, 0.19f, 1};
     camObj->AddComponent<korrin::CameraBrain>();
     field.camera = cam;
