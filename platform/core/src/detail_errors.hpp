@@ -25,7 +25,7 @@ class ErrorRepeats {
   template <class TypeName>
   bool Admit(const std::type_info* type, std::string_view hook, std::string_view what, ObjectId subject, double now,
              TypeName&& typeName);
-  // Logs the counts whose window has passed and forgets quiet sites; once a frame.
+  // Logs the counts whose window has passed and forgets quiet sites; at the end of every frame.
   void Flush(double now);
   // Logs every count still pending (engine teardown).
   void FlushAll(double now);
@@ -60,7 +60,6 @@ bool ErrorRepeats::Admit(const std::type_info* type, std::string_view hook, std:
     if (s.used && s.key == key && s.type == type) {
       ++s.repeats;
       s.lastSubject = subject;
-      if (now - s.windowStart >= kWindow) Report(s, now);
       return false;
     }
   }

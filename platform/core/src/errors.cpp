@@ -49,8 +49,8 @@ void ErrorRepeats::Report(Site& s, double now) {
     if (const Object* o = Resolve(s.lastSubject)) name = o->DisplayName();
     const double span = now - s.windowStart;
     if (!name.empty())
-      log::Error("%s.%s on '%.*s': the same error %u more times in the last %.1f s: %s", s.typeName, s.hook,
-                 static_cast<int>(name.size()), name.data(), s.repeats, span, s.what);
+      log::Error("%s.%s: the same error %u more times in the last %.1f s (last on '%.*s'): %s", s.typeName, s.hook,
+                 s.repeats, span, static_cast<int>(name.size()), name.data(), s.what);
     else
       log::Error("%s%s%s: the same error %u more times in the last %.1f s: %s", s.typeName, *s.typeName ? "." : "",
                  s.hook, s.repeats, span, s.what);

@@ -47,7 +47,8 @@ class ErrorFloods : public korrin_test::EngineTest {};
 TEST_F(ErrorFloods, FirstInFullThenACountAtMostOnceASecond) {
   LogCapture capture;
   std::vector<Broken*> broken;
-  for (int i = 0; i < 5; ++i) broken.push_back(SceneObject::Create("Enemy " + std::to_string(i))->AddComponent<Broken>());
+  for (int i = 0; i < 5; ++i)
+    broken.push_back(SceneObject::Create("Enemy " + std::to_string(i))->AddComponent<Broken>());
   Broken* other = SceneObject::Create("Odd One")->AddComponentWith<Broken>([](Broken& b) { b.message = "no path"; });
   Healthy* healthy = SceneObject::Create("Player")->AddComponent<Healthy>();
 
@@ -60,6 +61,9 @@ TEST_F(ErrorFloods, FirstInFullThenACountAtMostOnceASecond) {
   const Repeats during = CountRepeats(capture, "the target is gone");
   EXPECT_GE(during.lines, 3);
   EXPECT_LE(during.lines, 3) << "at most one count a second";
+  EXPECT_EQ(capture.Count(LogLevel::Error, "Broken.OnUpdate: the same error"),
+            during.lines + CountRepeats(capture, "no path").lines);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "(last on 'Enemy 4'): the target is gone"), during.lines);
 
   // The flood stops; the last count is still reported once its second is over.
   for (Broken* b : broken) b->SetEnabled(false);
