@@ -11,9 +11,7 @@
 #include "korrin/camera_rig/impulse.hpp"
 #include "korrin/camera_rig/virtual_camera.hpp"
 #include "korrin/render/camera.hpp"
-#include "korrin/render/light.hpp"
-#include "korrin/render/render_system.hpp"
-#include "korrin_test/gl_context.hpp"
+#include "../../../platform/ui/ui_gl_support.hpp"  // OpenOffscreen
 #include "labels_fixture.hpp"
 
 namespace {
@@ -26,20 +24,8 @@ constexpr korrin::Color kText{1.0f, 0.9f, 0.1f, 1.0f};
 class WorldLabelDraw : public labels_test::LabelsTest {
  protected:
   bool Open() {
-    korrin::WindowSettings s;
-    s.width = 540;
-    s.height = 960;
-    s.headless = true;
-    s.highDpi = false;
-    s.installInput = false;
-    try {
-      rs = &korrin::RenderSystem::Open(engine, s);
-    } catch (const std::exception& e) {
-      why = e.what();
-      return false;
-    }
-    korrin::RenderSettings::Current().clearColor = korrin::Color::black();
-    return true;
+    rs = korrin_test::OpenOffscreen(engine, 540, 960, why);
+    return rs != nullptr;
   }
 
   // The centre of the text-coloured pixels of the frame just stepped; false when there are none.
