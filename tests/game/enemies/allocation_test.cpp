@@ -1,0 +1,104 @@
+// The enemy phase allocates nothing of its own once warm: sorting, look-ahead rays, steps, hops,
+// attacks that land (PlayerHurt, the health bar's label, the block's removal) and the delayed
+// TurnEnd. The one share left is the physics layer's: switching a collider off and on rebuilds
+// its Bullet objects. That share is measured on spare blocks first, per switch, and the phase
+// must cost exactly its switches and not one allocation more.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "enemy_fixture.hpp"
+#include "game/gameplay/PlayerHealthBar.hpp"
+#include "korrin/procedural_image/procedural_image.hpp"
+#include "korrin_test/alloc_expect.hpp"
+
+namespace {
+
+using enemies_test::EnemyScene;
+
+class EnemyPhaseAllocations : public korrin_test::EngineTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysicsColliderSwitches) {
+  EnemyScene scene;
+  scene.Build(engine);
+  korrin::SceneObject* barObj = korrin::CreateUiObject("bar", &scene.canvas->transform());
+  auto* fill = korrin::CreateUiObject("fill", &barObj->transform())->AddComponent<korrin::ProceduralImage>();
+  auto* label = korrin::CreateUiObject("label", &barObj->transform())->AddComponent<korrin::Label>();
+  barObj->AddComponentWith<PlayerHealthBar>([&](PlayerHealthBar& h) {
+    h.barFill = fill;
+    h.mainLabel = label;
+    h.totalHealth = 1000;
+  });
+  // Eight columns: one block attacks at once (warm-up), the others step for turns and reach the
+  // player's row one column after another, so measured turns hold steps and attacks together.
+  for (int c = 0; c < 8; ++c) {
+    const int front = c == 0 ? 0 : 1 + c;
+    scene.AddBlock(c - 4, front, 3);
+    scene.AddBlock(c - 4, front + 2, 3);
+  }
+  scene.AddObstacle(3, 1);
+  // Spare blocks far off the field, to price a collider switch (they step every turn as well).
+  Enemy* spare[2] = {scene.AddBlock(40, 20, 3), scene.AddBlock(44, 20, 3)};
+  scene.events.reserve(1024);
+  const double dt = GetParam();
+  engine.Step(dt);
+
+  auto price = [&](Enemy& e, bool on) {
+    korrin_test::AllocationWindow w;
+    e.collider().SetEnabled(on);
+    engine.Step(dt);
+    return w.counted().total();
+  };
+  long offCost = 0, onCost = 0;
+  for (int i = 0; i < 3; ++i) {
+    offCost = price(*spare[i % 2], false);
+    onCost = price(*spare[i % 2], true);
+  }
+  EXPECT_EQ(price(*spare[0], false), offCost);
+  EXPECT_EQ(price(*spare[0], true), onCost);
+
+  // Per turn: the turn's allocations, then (outside the window) which enemies stepped (z one
+  // cell less) and how many attacks landed.
+  struct Turn {
+    long cost = 0, steps = 0, attacks = 0;
+  };
+  auto turn = [&] {
+    std::map<uint64_t, float> before;
+    for (const auto& e : scene.manager->enemies) before[e.id().bits()] = e->posZ();
+    const int hurts = scene.Count(GameEvent::PlayerHurt);
+    Turn t;
+    {
+      korrin_test::AllocationWindow window;
+      scene.Dispatch(GameEvent::AllBulletReturned);
+      engine.RunFor(1.2, dt);
+      t.cost = window.counted().total();
+      EXPECT_TRUE(korrin_test::CounterSawProbe(window));
+    }
+    for (const auto& e : scene.manager->enemies) {
+      auto it = before.find(e.id().bits());
+      if (it != before.end() && std::abs(e->posZ() - (it->second - 1)) < 1e-4f) ++t.steps;
+    }
+    t.attacks = scene.Count(GameEvent::PlayerHurt) - hurts;
+    return t;
+  };
+  turn();
+  turn();
+  Turn sum;
+  for (int i = 0; i < 5; ++i) {
+    const Turn t = turn();
+    // A stepping block switches its collider off and on; an attacker switches it off and goes.
+    EXPECT_EQ(t.cost, t.steps * (offCost + onCost) + t.attacks * offCost)
+        << "turn " << i << ": " << t.steps << " steps, " << t.attacks << " attacks";
+    sum.steps += t.steps;
+    sum.attacks += t.attacks;
+  }
+  // The measured turns really held steps and attacks.
+  EXPECT_GE(sum.attacks, 3);
+  EXPECT_GE(sum.steps, 10);
+  EXPECT_EQ(scene.Count(GameEvent::TurnEnd), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EnemyPhaseAllocations, ::testing::ValuesIn(enemies_test::kSteps));
+
+}  // namespace
