@@ -37,7 +37,8 @@ inline constexpr korrin::LayerMask kLookAhead =
 struct EventEntry {
   double time;
   GameEvent event;
-  float payload;  // NaN without one
+  bool hasPayload;
+  float payload;  // 0 without one
   bool operator==(const EventEntry&) const = default;
 };
 
@@ -50,7 +51,7 @@ class EventLog : public korrin::Component {
     for (int id = 0; id <= static_cast<int>(GameEvent::PlayerHurt); ++id) {
       TweenExt::Add(*this, static_cast<GameEvent>(id), [o = out, id](const EventRecord& e) {
         const float* f = std::any_cast<float>(&e.data);
-        o->push_back({korrin::Time::timeAsDouble(), static_cast<GameEvent>(id), f ? *f : std::nanf("")});
+        o->push_back({korrin::Time::timeAsDouble(), static_cast<GameEvent>(id), f != nullptr, f ? *f : 0.0f});
       });
     }
   }

@@ -166,7 +166,7 @@ TEST_P(EnemyTest, AColumnStepsTogetherAndTurnEndFollowsOneSecondLater) {
   auto ends = scene.Of(GameEvent::TurnEnd);
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_NEAR(ends[0].time - t0, 1.0, 1e-6);
-  EXPECT_TRUE(std::isnan(ends[0].payload));
+  EXPECT_FALSE(ends[0].hasPayload);
 }
 
 // Front-row blocks with the player's row ahead attack 0.1 s apart; others step after them.
