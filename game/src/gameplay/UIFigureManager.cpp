@@ -26,13 +26,18 @@ class FigurePlacement : public korrin::EngineSystem {
 
   FigurePlacement() { figures_.reserve(64); }
 
-  void Track(UIFigureManager::Figure& f) { figures_.push_back(Ref<UIFigureManager::Figure>(&f)); }
+  void Track(UIFigureManager::Figure& f) {
+    const Ref<UIFigureManager::Figure> ref(&f);
+    for (const auto& g : figures_)
+      if (g.id() == ref.id()) return;
+    figures_.push_back(ref);
+  }
 
   void LateUpdate(korrin::Engine&) override {
     size_t kept = 0;
     for (size_t i = 0; i < figures_.size(); ++i) {
       UIFigureManager::Figure* f = figures_[i].get();
-      if (!f || f->markedForDestroy()) continue;
+      if (!f || f->markedForDestroy() || !f->sceneObject().activeInHierarchy()) continue;
       figures_[kept++] = figures_[i];
       korrin::Engine::Guard(f, "Place", [f] { f->Place(); });
     }
@@ -64,20 +69,36 @@ void UIFigureManager::Figure::Place() {
   t.SetLocalPosition(local);
 }
 
+korrin::ObjectPool& UIFigureManager::Pool() {
+  korrin::SceneObject& source = labelTemplate->sceneObject();
+  korrin::ObjectPool* pool = pool_.get();
+  if (!pool || pool->templateObject() != &source) {
+    pool = sceneObject().AddComponent<korrin::ObjectPool>();
+    pool->SetTemplate(&source);
+    pool_ = pool;
+  }
+  return *pool;
+}
+
 void UIFigureManager::PlayDelta(Vec3 playPos, float value) {
   UIFigureManager& self = *instance;
   if (!self.mainCam.get()) self.mainCam = &Camera::RequireMain();
   Camera& cam = *self.mainCam;
+  const korrin::Color look = self.labelTemplate->color();
 
-  korrin::SceneObject* copy = korrin::Instantiate(self.labelTemplate->sceneObject(), &self.transform());
-  NumberText::SetText(copy->RequireComponent<korrin::Label>(), "-{0}", value);
+  korrin::SceneObject* copy = self.Pool().Spawn(&self.transform());
+  if (!copy) return;
+  korrin::Label& label = copy->RequireComponent<korrin::Label>();
+  NumberText::SetText(label, "-{0}", value);
+  label.SetColor(look);
   copy->SetActive(true);
   TweenExt::TextAlpha(*copy, 0, kFadeTime).setDelay(kFadeDelay);
 
-  auto* figure = copy->AddComponentWith<Figure>([&](Figure& f) {
-    f.worldPoint = playPos;
-    f.camera = &cam;
-  });
+  Figure* figure = copy->GetComponent<Figure>();
+  if (!figure) figure = copy->AddComponent<Figure>();
+  figure->worldPoint = playPos;
+  figure->camera = &cam;
+  figure->rise = 0;
   figure->Place();
   FigurePlacement::Get().Track(*figure);
 
@@ -87,5 +108,8 @@ void UIFigureManager::PlayDelta(Vec3 playPos, float value) {
       .setOnUpdate([f = Ref<Figure>(figure)](float v) {
         if (Figure* p = f.get()) p->rise = v;
       })
-      .setDestroyOnComplete();
+      .setOnComplete([o = Ref<korrin::SceneObject>(copy)] {
+        if (korrin::SceneObject* done = o.get())
+          if (!korrin::ObjectPool::DespawnToPool(done)) korrin::Destroy(done);
+      });
 }

@@ -1,8 +1,9 @@
 // The enemy phase allocates nothing of its own once warm: sorting, look-ahead rays, steps, hops,
-// attacks that land (PlayerHurt, the health bar's label, the block's removal) and the delayed
-// TurnEnd. The one share left is the physics layer's: switching a collider off and on rebuilds
-// its Bullet objects. That share is measured on spare blocks first, per switch, and the phase
-// must cost exactly its switches and not one allocation more.
+// attacks that land (PlayerHurt, the player's "-1", the health bar's label, the block's removal)
+// and the delayed TurnEnd. The one share left is the physics layer's: switching a collider off
+// and on rebuilds its Bullet objects (one allocation of ours, the collider's record, and Bullet's
+// own, whose pair and tree stores also grow now and then). Our share is priced per switch on
+// spare blocks first, and the phase must cost exactly its switches and not one allocation more.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +37,7 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
     const int front = c == 0 ? 0 : 1 + c;
     scene.AddBlock(c - 4, front, 3);
     scene.AddBlock(c - 4, front + 2, 3);
+    scene.AddBlock(c - 4, front + 4, 3);
   }
   scene.AddObstacle(3, 1);
   // Spare blocks far off the field, to price a collider switch (they step every turn as well).
@@ -48,7 +50,7 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
     korrin_test::AllocationWindow w;
     e.collider().SetEnabled(on);
     engine.Step(dt);
-    return w.counted().total();
+    return w.counted().ours;
   };
   long offCost = 0, onCost = 0;
   for (int i = 0; i < 3; ++i) {
@@ -57,6 +59,7 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
   }
   EXPECT_EQ(price(*spare[0], false), offCost);
   EXPECT_EQ(price(*spare[0], true), onCost);
+  EXPECT_LE(offCost + onCost, 2) << "a collider switch costs our code its record and no more";
 
   // Per turn: the turn's allocations, then (outside the window) which enemies stepped (z one
   // cell less) and how many attacks landed.
@@ -72,7 +75,7 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
       korrin_test::AllocationWindow window;
       scene.Dispatch(GameEvent::AllBulletReturned);
       engine.RunFor(1.2, dt);
-      t.cost = window.counted().total();
+      t.cost = window.counted().ours;
       EXPECT_TRUE(korrin_test::CounterSawProbe(window));
     }
     for (const auto& e : scene.manager->enemies) {
@@ -82,8 +85,10 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
     t.attacks = scene.Count(GameEvent::PlayerHurt) - hurts;
     return t;
   };
-  turn();
-  turn();
+  // Warm: eight figures at once grow the figure pool past what any turn shows.
+  for (int i = 0; i < 8; ++i) UIFigureManager::PlayDelta({0, 0, 3}, 1);
+  engine.RunFor(1.1, dt);
+  for (int i = 0; i < 3; ++i) turn();
   Turn sum;
   for (int i = 0; i < 5; ++i) {
     const Turn t = turn();
@@ -96,7 +101,7 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
   // The measured turns really held steps and attacks.
   EXPECT_GE(sum.attacks, 3);
   EXPECT_GE(sum.steps, 10);
-  EXPECT_EQ(scene.Count(GameEvent::TurnEnd), 7);
+  EXPECT_EQ(scene.Count(GameEvent::TurnEnd), 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, EnemyPhaseAllocations, ::testing::ValuesIn(enemies_test::kSteps));

@@ -92,7 +92,7 @@ struct EffectsScene {
   std::vector<korrin::Label*> Figures() const {
     std::vector<korrin::Label*> out;
     for (korrin::Transform* c : figures->transform().children())
-      if (!c->sceneObject().markedForDestroy())
+      if (!c->sceneObject().markedForDestroy() && c->sceneObject().activeSelf())
         if (auto* l = c->sceneObject().GetComponent<korrin::Label>()) out.push_back(l);
     return out;
   }

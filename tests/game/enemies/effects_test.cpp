@@ -57,7 +57,7 @@ TEST_P(FigureTest, RisesFiftyUnitsFadesAfterAPauseAndGoesAfterOneSecond) {
     else EXPECT_NEAR(alpha, 0.0f, 1e-6) << "at " << t;
   }
   Step(2, dt());
-  EXPECT_FALSE(figure.get());
+  EXPECT_FALSE(figure->sceneObject().activeInHierarchy());
   EXPECT_TRUE(scene.Figures().empty());
 }
 
@@ -181,7 +181,11 @@ TEST_F(EffectsTest, NewestInstanceWinsAndTheOlderComponentAloneGoes) {
   EXPECT_FALSE(firstFigures.get());
   EXPECT_FALSE(cam1.get());
   UIFigureManager::PlayDelta({0, 0, 4}, 1);
-  EXPECT_EQ(figures2->transform().childCount(), 1);
+  ASSERT_EQ(scene.Figures().size(), 0u);  // none under the first manager's object
+  int shown = 0;
+  for (korrin::Transform* c : figures2->transform().children())
+    shown += c->sceneObject().activeSelf() && c->sceneObject().GetComponent<korrin::Label>() != nullptr;
+  EXPECT_EQ(shown, 1);
 }
 
 class CameraManagerTest : public korrin_test::EngineTest {

@@ -1,6 +1,6 @@
 #pragma once
-// Whole turns on the playfield builder with the enemy side added: a scripted drag aims, the
-// release launches, the real flight runs to the return, the enemy phase follows. Events are
+// Whole turns on a level made by the playfield builder: a scripted drag aims, the release
+// launches, the real flight runs to the return, the enemy phase follows. Events are
 // recorded with their times and payloads.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "enemy_fixture.hpp"
 #include "game/Playfield.hpp"
-#include "game/gameplay/EnemyLevel.hpp"
 #include "game/gameplay/PlayerHealthBar.hpp"
 #include "game/turn/KorrinPlayer.hpp"
 #include "input/Drag.hpp"
@@ -42,7 +41,7 @@ struct LevelDriver {
   korrin::Engine& engine;
   korrin::ScriptedInput& input;
   double dt;
-  EnemyLevel level;
+  Playfield field;
   std::vector<EventEntry> events;
   int turns = 0;
 
@@ -50,7 +49,7 @@ struct LevelDriver {
 
   void Build(const PlayfieldDesc& desc) {
     korrin::Screen::SetSize(1080, 1920);
-    level = BuildEnemyLevel(desc);
+    field = BuildPlayfield(desc);
     events.reserve(4096);
     SceneObject::Create("Event Log")->AddComponentWith<EventLog>([&](EventLog& l) { l.out = &events; });
     engine.Step(dt);

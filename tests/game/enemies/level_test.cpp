@@ -38,12 +38,12 @@ RunResult PlayLevel(uint64_t seed, double dt, int count, int firstRow, float pla
   d.Play(maxTurns);
   RunResult r;
   r.events = d.events;
-  for (const auto& e : d.level.manager->enemies) {
+  for (const auto& e : EnemyManager::instance->enemies) {
     r.blocks.push_back(e->transform().position());
     r.health.push_back(e->health);
   }
-  r.player = d.level.field.player->transform().position();
-  r.playerHealth = d.level.playerBar->currentHealth;
+  r.player = d.field.player->transform().position();
+  r.playerHealth = korrin::FindFirstOfType<PlayerHealthBar>()->currentHealth;
   r.score = VelkorGUI::UIManager::totalScore;
   r.turns = d.turns;
   korrin::Screen::Reset();
@@ -73,6 +73,10 @@ TEST_P(LevelRun, SixtyBlocksToAWinTwiceTheSame) {
                                   [](const EventEntry& e) { return e.event == GameEvent::LevelComplete; });
   ASSERT_EQ(wins, 1) << "no win in " << a.turns << " turns";
   EXPECT_TRUE(a.blocks.empty());
+  // Blocks left by the projectile's hits, not only by their own attacks.
+  EXPECT_LT(std::count_if(a.events.begin(), a.events.end(),
+                          [](const EventEntry& e) { return e.event == GameEvent::PlayerHurt; }),
+            45);
   EXPECT_EQ(std::count_if(a.events.begin(), a.events.end(),
                           [](const EventEntry& e) { return e.event == GameEvent::LevelFail; }),
             0);

@@ -3,7 +3,8 @@
 //
 // PlayDelta copies the label template under the manager, writes "-" and the value, and lets the
 // copy rise 50 canvas units in 1 s (easing out) while its text fades out from 0.3 s to 0.9 s; the
-// copy is destroyed when it has risen. A figure stays over its world point: it is placed again
+// copy goes when it has risen. Copies come from an object pool on the manager's object and go
+// back to it, so a figure shown once the pool is warm (a hit, a hurt player) allocates nothing. A figure stays over its world point: it is placed again
 // every frame after the camera rig has moved the cameras (a shake included), so it never shows
 // where the point was a frame earlier, and the rise is added on top.
 //
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "korrin/core/engine.hpp"
+#include "korrin/pool/object_pool.hpp"
 #include "korrin/render/camera.hpp"
 #include "korrin/ui/label.hpp"
 
@@ -46,4 +48,8 @@ class UIFigureManager : public korrin::Component {
 
   void OnCreate() override;
   void OnStart() override;
+
+ private:
+  korrin::ObjectPool& Pool();
+  korrin::Ref<korrin::ObjectPool> pool_;
 };
