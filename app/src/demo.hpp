@@ -26,4 +26,6 @@ int RunAddonsDemo(Engine& engine, const Options& options, bool window);
 int RunEffectsDemo(Engine& engine, const Options& options, bool window);
 // One level of the game's turn: aim, flight with hits, the enemy phase; scripted when headless.
 int RunTurnDemo(Engine& engine, const Options& options, bool window);
+// Interface widgets: progress bar, ranking, scene labels, pointer hint and the result card.
+int RunInterfaceDemo(Engine& engine, const Options& options, bool window);
 }  // namespace korrin::app

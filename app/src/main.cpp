@@ -39,6 +39,7 @@ const Demo kDemos[] = {
     {"addons", true, korrin::app::RunAddonsDemo},
     {"effects", true, korrin::app::RunEffectsDemo},
     {"turn", true, korrin::app::RunTurnDemo},
+    {"interface", true, korrin::app::RunInterfaceDemo},
 #endif
 };
 

@@ -1,0 +1,13 @@
+// The interface demo: the toolkit's widgets on one portrait screen (interface_scene.cpp).
+#if defined(HAVE_KORRIN_PLATFORM_RENDER) && defined(HAVE_KORRIN_TOOLKIT)
+#include "demo.hpp"
+#include "interface_scene.hpp"
+
+namespace korrin::app {
+
+int RunInterfaceDemo(Engine& engine, const Options& options, bool window) {
+  return RunSceneDemo(engine, options, window, {"Interface Demo", "interface", [](Scene&) { BuildInterfaceScene(); }, 3.0});
+}
+
+}  // namespace korrin::app
+#endif
