@@ -165,7 +165,7 @@ class RankRow : public Component {
 class Drift : public Component {
  public:
   Vec3 centre;
-  Vec3 reach{0.5f, 0.16f, 1.2f};
+  Vec3 reach{0.4f, 0.16f, 1.0f};
   float speed = 0.7f;
   float phase = 0;
   void OnStart() override { centre = transform().position(); }
@@ -310,7 +310,7 @@ void BuildInterfaceScene(InterfaceLayout* layout) {
   SceneObject* labels = CreateUiObject("Scene Labels", &root);
   Place(labels, {0, 0}, {10, 10});
   SceneObject* prefabObj = CreateUiObject("Scene Label", &labels->transform());
-  Place(prefabObj, {0, 0}, {320, 56});
+  Place(prefabObj, {0, 0}, {240, 56});
   Label* prefab = prefabObj->AddComponent<Label>();
   prefab->fontSize = 38;
   prefab->bold = true;
@@ -325,9 +325,9 @@ void BuildInterfaceScene(InterfaceLayout* layout) {
     Color color;
     float phase;
   };
-  const BlockSpec specs[] = {{"Mira", {-1.25f, -0.45f, 0}, {1.0f, 0.45f, 0.4f, 1}, 0.0f},
+  const BlockSpec specs[] = {{"Mira", {-1.05f, -0.45f, 0}, {1.0f, 0.45f, 0.4f, 1}, 0.0f},
                              {"Tobb", {0.0f, -0.2f, 0.6f}, {0.45f, 0.85f, 0.45f, 1}, 2.1f},
-                             {"Vel", {1.25f, -0.5f, 0}, {0.45f, 0.62f, 1.0f, 1}, 4.2f}};
+                             {"Vel", {1.05f, -0.5f, 0}, {0.45f, 0.62f, 1.0f, 1}, 4.2f}};
   for (const BlockSpec& s : specs) {
     SceneObject* block = SceneObject::Create(s.name);
     block->transform().SetPosition(s.at);

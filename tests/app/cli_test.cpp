@@ -140,7 +140,8 @@ TEST_F(Cli, HeadlessDrawingDemosRenderTheirSceneOffscreen) {
     const char* printed;
   };
   for (Case c : {Case{"render", "render demo: "}, Case{"packages", "packages demo: "}, Case{"addons", "addons demo: "},
-                 Case{"effects", "effects demo: "}, Case{"turn", "turn demo: "}}) {
+                 Case{"effects", "effects demo: "}, Case{"turn", "turn demo: "},
+                 Case{"interface", "interface demo: "}}) {
     const std::string shot = std::string(c.demo) + ".png";
     const Result r = Run({"--demo", c.demo, "--headless", "--seconds", "0.5", "--size", "135x240", "--screenshot", shot});
     ASSERT_EQ(r.status, 0) << c.demo << ": " << r.err;
