@@ -76,8 +76,10 @@ std::string PointerSegment(const std::string& key) {
   return out;
 }
 
-// Builds the document and records the line of every value by its JSON pointer ("" for the root,
-// "/levelList/2"); members get the line of their key.
+// Builds the document and records the line of the values a message can name by their JSON pointer
+// ("" for the root, "/name", "/levelList/2"); members get the line of their key. Deeper values are
+// never named, and keeping every value's pointer would cost memory by the square of the nesting
+// (or of a long key times its members), so a few kilobytes of brackets could exhaust it.
 class LineSax {
  public:
   explicit LineSax(const LineCounter& counter) : counter_(counter) {}
@@ -103,7 +105,7 @@ class LineSax {
     Frame& top = stack_.back();
     if (top.node->contains(k)) {
       error = "given twice";
-      errorField = FieldName(top.path + "/" + PointerSegment(k));
+      errorField = FieldName(Path() + "/" + PointerSegment(k));
       errorLine = counter_.tokenLine;
       return false;
     }
@@ -140,36 +142,47 @@ class LineSax {
  private:
   struct Frame {
     json* node;
-    std::string path;
+    std::string segment;  // this container's pointer segment in its parent; empty for the root
     size_t nextIndex = 0;
     std::string key;
     int keyLine = 0;
   };
 
+  // The pointer of the innermost open container.
+  std::string Path() const {
+    std::string out;
+    for (size_t i = 1; i < stack_.size(); ++i) out += "/" + stack_[i].segment;
+    return out;
+  }
+
   bool Put(json value) {
     const bool container = value.is_object() || value.is_array();
     json* placed = nullptr;
-    std::string path;
+    std::string segment;
     if (stack_.empty()) {
       root = std::move(value);
       placed = &root;
-      lines[path] = counter_.tokenLine;
+      lines[""] = counter_.tokenLine;
     } else {
       Frame& top = stack_.back();
+      int line = 0;
       if (top.node->is_array()) {
-        path = top.path + "/" + std::to_string(top.nextIndex++);
+        segment = std::to_string(top.nextIndex++);
         top.node->push_back(std::move(value));
         placed = &top.node->back();
-        lines[path] = counter_.tokenLine;
+        line = counter_.tokenLine;
       } else {
-        path = top.path + "/" + PointerSegment(top.key);
+        segment = PointerSegment(top.key);
         placed = &((*top.node)[top.key] = std::move(value));
-        lines[path] = top.keyLine;
+        line = top.keyLine;
       }
+      // The root's members and the level list's entries.
+      if (stack_.size() == 1) lines["/" + segment] = line;
+      else if (stack_.size() == 2 && stack_[1].segment == "levelList") lines["/levelList/" + segment] = line;
     }
     // A nested container is filled before its parent receives anything else, so `placed` stays
     // valid while it is on the stack.
-    if (container) stack_.push_back(Frame{placed, path, 0, {}, 0});
+    if (container) stack_.push_back(Frame{placed, std::move(segment), 0, {}, 0});
     return true;
   }
   bool Pop() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korrin/core/log.hpp"
+#include "korrin_test/alloc_counter.hpp"
 #include "korrin_test/engine_fixture.hpp"
 #include "temp_store.hpp"
 
@@ -94,6 +95,49 @@ TEST_F(LevelListDataTest, BadFilesAreRefusedWithFileLineAndField) {
       EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
     }
     EXPECT_EQ(engine.FindAsset<LevelListData>("bad"), nullptr) << "nothing half-made";
+  }
+}
+
+// A malformed file must not cost memory out of proportion to its size: nesting or a long key over
+// many members once made the reader keep a path per value as long as the nesting or the key.
+TEST_F(LevelListDataTest, DeepOrWideFilesAreRefusedInMemoryProportionalToTheirSize) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+    const char* field;
+    const char* message;
+  };
+  std::string wide = "{\"" + std::string(20000, 'k') + "\": [";
+  for (int i = 0; i < 5000; ++i) wide += i ? ",[]" : "[]";
+  wide += "]}";
+  const Case cases[] = {
+      {"unclosed brackets", std::string(20000, '['), 1, "", "unexpected end of input"},
+      {"closed brackets", "\n" + std::string(20000, '[') + std::string(20000, ']'), 2, "", "expected an object"},
+      {"nested objects", "{\"levelList\": [\"A\"], \"a\":" + [] {
+         std::string t;
+         for (int i = 0; i < 5000; ++i) t += "{\"a\":";
+         return t + "1" + std::string(5000, '}') + "}";
+       }(), 1, "a", "unknown field"},
+      {"long key over many members", wide, 1, "", "unknown field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const korrin_test::AllocationCounts before = korrin_test::Allocations();
+    try {
+      LevelListData::Parse(engine, c.text, "deep.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const LevelListError& e) {
+      EXPECT_EQ(e.line, c.line);
+      if (*c.field) {
+        EXPECT_EQ(e.field, c.field);
+      }
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << std::string(e.what()).substr(0, 200);
+    }
+    const long bytes = (korrin_test::Allocations() - before).bytes;
+    // A few hundred bytes per bracket are the document itself; a path per value costs thousands of
+    // times the file.
+    EXPECT_LT(bytes, 1000 * static_cast<long>(c.text.size())) << "for a file of " << c.text.size() << " bytes";
   }
 }
 
