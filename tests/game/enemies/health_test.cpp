@@ -79,6 +79,20 @@ TEST_P(HealthTest, HurtsLowerTheHealthAndEveryHurtAtZeroOrBelowFailsTheLevel) {
   }
 }
 
+// Decision: a total health of 0 shows an empty bar instead of dividing by zero.
+TEST_P(HealthTest, AZeroTotalShowsAnEmptyBar) {
+  scene.Build(engine);
+  PlayerHealthBar* bar = MakePlayerBar(0);
+  bar->barFill->SetFillAmount(0.5f);
+  Frames(1);
+  EXPECT_EQ(bar->mainLabel->text(), "0/0");
+  EXPECT_EQ(bar->barFill->fillAmount(), 0.0f);
+  Hurt(1);
+  EXPECT_EQ(bar->mainLabel->text(), "-1/0");
+  EXPECT_EQ(bar->barFill->fillAmount(), 0.0f);
+  EXPECT_EQ(scene.Count(GameEvent::LevelFail), 1);
+}
+
 TEST_P(HealthTest, AttacksLandingHurtThePlayerByTheirFirePower) {
   scene.Build(engine);
   PlayerHealthBar* bar = MakePlayerBar(3);
