@@ -116,6 +116,23 @@ TEST_F(FlightTest, ReturnCatchesRestsAndAnnouncesOncePerFlight) {
   }
 }
 
+// The return leg may pass closer to the player's old place than the path's start does; the rest
+// pose sits on the start, so the projection of a launch is always the start.
+TEST_F(FlightTest, EveryLaunchStartsAtTheStartOfItsPath) {
+  PlayfieldDesc d;
+  d.blocks = {{2, 2, 90}, {5, 3, 90}, {1, 5, 90}};
+  d.playerHealth = 100;
+  Build(d);
+  for (float aimX : {0.0f, 1.3f, -2.2f, 0.4f, 2.6f, -0.9f}) {
+    Aim(aimX);
+    Release();
+    ASSERT_NE(field.bullet->flightPath(), nullptr);
+    EXPECT_EQ(Follower().percent(), 0) << aimX;
+    for (int i = 0; i < 600 && !field.input->enabled(); ++i) Step();
+    ASSERT_TRUE(field.input->enabled());
+  }
+}
+
 TEST_F(FlightTest, AFlightShorterThanTheFirstPhaseEndsInItAndTheNextStartsAfresh) {
   PlayfieldDesc d;
   d.initSpeedRange = {3, 30};
