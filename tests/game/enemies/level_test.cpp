@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/gameplay/EnemyManager.hpp"
+#include "game/gameplay/TankHealthBar.hpp"
+#include "ui/NumberText.hpp"
 #include "game/ui/UIManager.hpp"
 #include "level_fixture.hpp"
 
@@ -85,5 +87,37 @@ TEST_P(LevelRun, SixtyBlocksToAWinTwiceTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, LevelRun, ::testing::ValuesIn(enemies_test::kSteps));
+
+// The tank straight ahead, hit by the real flight: its bar follows its health, a frame after each
+// contact; its attack later takes the bar with it.
+class TankTurn : public korrin_test::EngineTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(TankTurn, TheRealFlightHitsTheTankAndItsBarFollows) {
+  PlayfieldDesc desc;
+  desc.columns = 5;
+  desc.rows = 6;
+  desc.tank = PlayfieldBlock{2, 2, 10, 1};
+  desc.blocks.push_back({0, 4, 2, 1});
+  LevelDriver d{engine, input, GetParam(), {}, {}, 0};
+  d.Build(desc);
+  Enemy& tank = d.field.tank->RequireComponent<Enemy>();
+  korrin::Ref<TankHealthBar> bar = korrin::FindFirstOfType<TankHealthBar>();
+  ASSERT_TRUE(bar.get());
+  EXPECT_EQ(bar->mainLabel->text(), "10/10");
+  d.PlayTurn(0);
+  ASSERT_EQ(d.Count(GameEvent::TurnEnd), 1);
+  EXPECT_LT(tank.health, 10.0f);
+  EXPECT_EQ(bar->mainLabel->text(), NumberText::ToString(tank.health) + "/10");
+  EXPECT_NEAR(bar->barFill->fillAmount(), tank.health / 10, 1e-6);
+  // Two more turns bring the tank to the front row, the next one it attacks: the bar goes with it.
+  const int hurts = d.Count(GameEvent::PlayerHurt);
+  for (int i = 0; i < 3; ++i) d.PlayTurn(0.8f);
+  EXPECT_EQ(d.Count(GameEvent::PlayerHurt), hurts + 1);
+  EXPECT_FALSE(d.field.tank.get());
+  EXPECT_FALSE(bar.get());
+  korrin::Screen::Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TankTurn, ::testing::ValuesIn(enemies_test::kSteps));
 
 }  // namespace
