@@ -223,27 +223,27 @@ void BuildPointerHint(Transform& canvas) {
   SceneObject* root = CreateUiObject("Pointer Hint", &canvas);
   Place(root, {0, 0}, {10, 10});
   SceneObject* ring = CreateUiObject("Click Grow", &root->transform());
-  Place(ring, {0, 0}, {190, 190});
+  Place(ring, {0, 0}, {160, 160});
   auto* ringImage = ring->AddComponent<ProceduralImage>();
   ringImage->SetDrawShape(DrawShape::Circle);
-  ringImage->SetCircleRadius(90);
+  ringImage->SetCircleRadius(76);
   ringImage->SetColor({1, 1, 1, 0});
   SceneObject* shadow = CreateUiObject("Finger Shadow", &root->transform());
   RectTransform* srt = Place(shadow, {10, -8}, {64, 132});
   srt->SetPivot({0.5f, 1});
   srt->SetLocalRotation(Quat::Euler(0, 0, 24));
-  auto* shadowImage = shadow->AddComponent<ProceduralImage>();
-  shadowImage->SetRectangleCornerRadius({32, 32, 32, 32});
-  shadowImage->SetFalloffDistance(10);
+  // The finger and its shadow are plain rounded images, drawn in the interface's own batch; only the
+  // ring needs the procedural image's stroke and fall-off.
+  auto* shadowImage = shadow->AddComponent<Image>();
+  shadowImage->cornerRadius = 32;
+  shadowImage->edgeSoftness = 8;
   shadowImage->SetColor({0, 0, 0, 0.35f});
   SceneObject* finger = CreateUiObject("Finger Face", &root->transform());
   RectTransform* frt = Place(finger, {26, 14}, {64, 132});
   frt->SetPivot({0.5f, 1});
   frt->SetLocalRotation(Quat::Euler(0, 0, 24));
-  auto* fingerImage = finger->AddComponent<ProceduralImage>();
-  fingerImage->SetRectangleCornerRadius({32, 32, 32, 32});
-  fingerImage->SetOutlineWidth(4);
-  fingerImage->SetOutlineColor({0.2f, 0.25f, 0.4f, 1});
+  auto* fingerImage = finger->AddComponent<Image>();
+  fingerImage->cornerRadius = 32;
   fingerImage->SetColor({1.0f, 0.87f, 0.76f, 1});
   for (SceneObject* o : {ring, shadow, finger}) o->SetActive(false);
   root->AddComponentWith<PointerGUI>([&](PointerGUI& p) {

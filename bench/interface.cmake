@@ -1,0 +1,5 @@
+if(TARGET korrin_platform_render AND TARGET korrin_toolkit)
+  korrin_bench(bench_interface SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/interface_frame_bench.cpp ${CMAKE_SOURCE_DIR}/app/src/interface_scene.cpp LIBS korrin_toolkit)
+  target_include_directories(bench_interface PRIVATE ${CMAKE_SOURCE_DIR}/app/src)
+  target_compile_definitions(bench_interface PRIVATE HAVE_KORRIN_TOOLKIT=1 HAVE_KORRIN_PLATFORM_RENDER=1)
+endif()
