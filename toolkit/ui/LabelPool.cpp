@@ -15,6 +15,8 @@ TweenLabel* LabelPool::Spawn() {
   if (!o) return nullptr;
   TweenLabel& label = o->RequireComponent<TweenLabel>();
   label.despawnOnComplete = true;
+  // A copy may carry its template's origin; its own is where it was spawned.
+  label.TakeOrigin(true);
   return &label;
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/ui/CardUI.hpp"
 #include "game/ui/StarUI.hpp"
+#include "game/ui/UIController.hpp"
 #include "game/ui/UIManager.hpp"
 #include "korrin/core/log.hpp"
 #include "korrin/core/screen.hpp"
@@ -246,6 +247,46 @@ TEST_F(CardTest, StarHideDropsAPendingShowAndEndsOneUnderWay) {
   ExpectVec3(Core(0).localEulerAngles(), {0, 0, 0}, 1e-3f, "its first rotation");
   Step(10);
   EXPECT_EQ(StarScale(0), 0.0f) << "nothing keeps growing it";
+}
+
+TEST_F(CardTest, LevelCompleteBringsTheCardASecondLaterWithTheLevelsScoreAndStars) {
+  Build({0.7f, 0.9f, 1.1f});
+  SceneObject* others[5];
+  for (SceneObject*& o : others) o = SceneObject::Create("panel");
+  auto* manager = SceneObject::Create("UI")->AddComponentWith<UIManager>([&](UIManager& m) {
+    m.blackBG = others[0];
+    m.whiteBG = others[1];
+    m.startPanel = others[2];
+    m.inGamePanel = others[3];
+    m.failPanel = others[4];
+    m.winPanel = winPanel;
+  });
+  SceneObject::Create("controller")->AddComponentWith<VelkorGUI::UIController>([&](VelkorGUI::UIController& c) {
+    c.mainManager = manager;
+    c.listenToGameEvent = true;
+    c.levelStartEvent = GameEvent::LevelStart;
+    c.levelFailEvent = GameEvent::LevelFail;
+    c.levelCompleteEvent = GameEvent::LevelComplete;
+  });
+  Step();  // the manager clears the counters and shows the start panel
+  UIManager::totalScore = 700;  // as the enemy manager sets them at the level start
+  UIManager::totalStar = 3;
+  korrin::Tweens::dispatchEvent(static_cast<int>(GameEvent::LevelComplete));
+  double t = 0, shownAt = -1;
+  std::vector<double> appeared(3, -1);
+  while (t < 3.0) {
+    Step();
+    t += kFrame;
+    if (shownAt < 0 && winPanel->activeSelf()) shownAt = t;
+    for (size_t i = 0; i < 3; ++i)
+      if (shownAt >= 0 && appeared[i] < 0 && StarScale(i) > 0) appeared[i] = t;
+  }
+  EXPECT_NEAR(shownAt, 1.0, 1.5 * kFrame);
+  EXPECT_EQ(score->text(), "SCORE 700");
+  const double delays[] = {0.7, 0.9, 1.1};
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(appeared[i] - shownAt, delays[i], 2.5 * kFrame) << "star " << i << " after the win panel";
+  ExpectVec3(CardPos(), {0, 0, 0}, 1e-3f);
 }
 
 }  // namespace

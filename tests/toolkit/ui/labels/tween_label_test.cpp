@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "korrin/ui/rect_transform.hpp"
 #include "labels_fixture.hpp"
 
 namespace {
@@ -247,6 +248,39 @@ TEST_F(TweenLabelTest, PoolCallsWithoutALivePoolDoNothingAndTheNewestPoolWins) {
   EXPECT_EQ(l->transform().parent(), &second->transform());
   LabelPool::Despawn(l->sceneObject());
   EXPECT_EQ(objectPool->spawnedCount(), 0) << "returned at once";
+}
+
+TEST_F(TweenLabelTest, ScreenSpaceLabelsFromATemplateInTheSceneEnterWhereTheyAreSpawned) {
+  // The template is a label on the interface, placed in the scene (so it was active and took its
+  // own origin); the pool sits under the canvas and positions are screen pixels.
+  korrin::Canvas* canvas = korrin::Canvas::Create("Canvas");
+  SceneObject* tmpl = korrin::CreateUiObject("Figure", &canvas->transform());
+  tmpl->transform().SetPosition({100, 100, 0});
+  auto* text = tmpl->AddComponent<korrin::RichLabel>();
+  tmpl->AddComponentWith<TweenLabel>([&](TweenLabel& l) {
+    l.textMesh = text;
+    l.SetEnterOffset({0, -40, 0});
+  });
+  Step();
+  auto* objects = SceneObject::Create("Pool")->AddComponent<korrin::ObjectPool>();
+  objects->SetTemplate(tmpl);
+  SceneObject* holder = korrin::CreateUiObject("Labels", &canvas->transform());
+  holder->AddComponentWith<LabelPool>([&](LabelPool& p) { p.pool = objects; });
+  EXPECT_FALSE(tmpl->activeSelf());
+
+  TweenLabel* got = LabelPool::GetLabel();
+  ASSERT_NE(got, nullptr);
+  const Vec3 spawnedAt = got->transform().position();
+  ExpectVec3(got->originTransform->position, spawnedAt, 1e-4f, "its own origin, not the template's");
+  Step(static_cast<int>(0.3 / kFrame) + 2);
+  ExpectVec3(got->transform().position(), spawnedAt, 1e-3f, "entered to where it was spawned");
+
+  LabelPool::Show({540, 1200, 0}, "pixels");
+  TweenLabel* shown = Newest(*holder->GetComponent<LabelPool>());
+  Step();
+  ExpectVec3(shown->transform().position(), {540, 1160, 0}, 1e-3f);
+  Step(static_cast<int>(0.3 / kFrame));
+  ExpectVec3(shown->transform().position(), {540, 1200, 0}, 1e-3f);
 }
 
 }  // namespace
