@@ -129,7 +129,7 @@ void PlayerBulletCollider::SweepTo(double percent) {
     // The first look starts where the projectile is; a block it touches there begins a contact.
     swept_ = bullet->follower.get() ? bullet->follower->ClipToSpline(bullet->follower->percent()) : 0.0;
     const Vec3 p = path->EvaluatePosition(swept_);
-    SweepLeg(p, p, true);
+    SweepPiece(p, p);
   }
   if (percent <= swept_) return;
   for (int i = 0; i + 1 < n; ++i) {
@@ -138,18 +138,32 @@ void PlayerBulletCollider::SweepTo(double percent) {
     if (q0 >= percent) break;
     const double from = std::max(q0, swept_), to = std::min(q1, percent);
     if (to <= from) continue;
-    SweepLeg(path->EvaluatePosition(from), path->EvaluatePosition(to), from == q0);
+    SweepLeg(path->EvaluatePosition(from), path->EvaluatePosition(to));
     swept_ = to;
     if (!isActiveAndEnabled()) return;
   }
   swept_ = std::max(swept_, percent);
 }
 
-void PlayerBulletCollider::SweepLeg(const Vec3& a, const Vec3& b, bool) {
+void PlayerBulletCollider::SweepLeg(const Vec3& a, const Vec3& b) {
+  // Pieces of at most kPiece, so one overlap query holds every collider near a piece; a piece
+  // whose query still fills up is halved.
+  const float length = Vec3::Distance(a, b);
+  const int pieces = std::max(1, static_cast<int>(std::ceil(length / kPiece)));
+  for (int i = 0; i < pieces && isActiveAndEnabled(); ++i)
+    SweepPiece(Vec3::Lerp(a, b, float(i) / pieces), i + 1 == pieces ? b : Vec3::Lerp(a, b, float(i + 1) / pieces));
+}
+
+void PlayerBulletCollider::SweepPiece(const Vec3& a, const Vec3& b) {
   const float radius = Radius();
   const Vec3 mid = (a + b) * 0.5f;
   const float reach = Vec3::Distance(a, b) * 0.5f + radius + 1e-3f;
   const int found = korrin::Physics::OverlapSphere(mid, reach, std::span<korrin::Collider*>(candidates_), contactMask);
+  if (found == kMaxCandidates && Vec3::Distance(a, b) > 1e-3f) {
+    SweepPiece(a, mid);
+    if (isActiveAndEnabled()) SweepPiece(mid, b);
+    return;
+  }
   const Vec3 dir = (b - a).Normalized();
   nextCount_ = 0;
   // Touches in the order they begin along the leg.

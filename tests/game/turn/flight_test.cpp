@@ -282,6 +282,35 @@ TEST_P(Hits, EveryBlockThePathTouchesTakesOneHitPerTouch) {
   EXPECT_GE(pierced, 2) << "and pierce some";
 }
 
+// A straight shot down a crowded field of one-point blocks, in long frames (a hitch of a third
+// of a second each): one frame's stretch passes more colliders than one overlap query holds;
+// every block of the middle column still dies.
+TEST_F(FlightTest, ALongLegThroughACrowdHitsEveryBlockOnIt) {
+  PlayfieldDesc d;
+  d.columns = 11;
+  d.rows = 14;
+  for (int r = 0; r < d.rows; ++r)
+    for (int c = 0; c < d.columns; ++c) d.blocks.push_back({c, r, 1});
+  d.playerHealth = 100;
+  d.initSpeedRange = {60, 60};
+  d.accerateSpeedRange = {60, 60};
+  Build(d);
+  Aim(0);
+  ASSERT_EQ(field.preview->pointCount(), 5) << "straight to the far wall and back";
+  Release();
+  for (int i = 0; i < 300 && field.bullet->flightPath(); ++i) Step(1, 1.0 / 3);
+  int dead = 0, alive = 0;
+  for (const Ref<SceneObject>& b : field.blocks) {
+    SceneObject* o = b.get();
+    const bool middle = o && std::fabs(o->transform().position().x) < 0.5f;
+    const float health = o ? o->RequireComponent<Enemy>().health : 0;
+    if (o && !middle) alive += health == 1;
+    if (o && middle) dead += health <= 0;
+  }
+  EXPECT_EQ(dead, d.rows) << "every block of the middle column";
+  EXPECT_EQ(alive, d.rows * (d.columns - 1)) << "and none beside it";
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameRatesAndSpeeds, Hits,
                          ::testing::Combine(::testing::Values(30, 60, 144), ::testing::Values(6.0f, 45.0f, 120.0f)),
                          [](const auto& info) {

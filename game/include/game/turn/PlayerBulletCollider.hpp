@@ -9,7 +9,8 @@
 // straight: the path is linear), and for each collider of `contactMask` finds where on the leg
 // the ball's sphere (its SphereCollider's radius) touches it. A touch that starts inside the
 // stretch, and does not carry on from the previous leg or look, is a contact begin: it is sent
-// to the enabled components of both objects (OnContactBegin), as physics contacts are. A block
+// to the enabled components of both objects (OnContactBegin), as physics contacts are. Long
+// stretches (fast balls, long frames) are measured in pieces, so no query overflows. A block
 // touched on the way out and again on the way back is hit twice; a touch that lasts over many
 // frames, or a bounce whose two legs both touch the block, once. The result does not depend on
 // the frame rate or the speed.
@@ -28,6 +29,7 @@ class PlayerBulletCollider : public korrin::Component {
  public:
   static constexpr int kMaxTouching = 32;
   static constexpr int kMaxCandidates = 64;
+  static constexpr float kPiece = 1.0f;  // longest stretch measured with one overlap query
 
   korrin::Ref<PlayerBullet> playerBullet;  // on this object or the nearest ancestor, found when first active
   korrin::LayerMask contactMask = korrin::LayerBit(0) | korrin::LayerBit(3);
@@ -45,7 +47,8 @@ class PlayerBulletCollider : public korrin::Component {
 
  private:
   void FindBullet();
-  void SweepLeg(const korrin::Vec3& a, const korrin::Vec3& b, bool legStart);
+  void SweepLeg(const korrin::Vec3& a, const korrin::Vec3& b);
+  void SweepPiece(const korrin::Vec3& a, const korrin::Vec3& b);
   void Deliver(korrin::Collider& other, const korrin::Vec3& point, const korrin::Vec3& direction);
   float Radius() const;
 
