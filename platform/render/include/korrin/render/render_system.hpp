@@ -4,7 +4,7 @@
 //
 // One frame: for every enabled camera by depth, renderers submit draw items; opaque items are
 // grouped by state into instanced batches drawn roughly front to back (large items reaching far
-// back, such as floors, after what stands on them), blob shadows go down in one instanced call,
+// back, such as floors, after what stands on them), blob shadows go down in one draw of quads,
 // transparent items are drawn back to front. Colour grading of the post-processing volumes is applied by the
 // scene shaders themselves and the vignette is drawn over the scene; then the overlay batch,
 // then the screenshot if one was asked for, then the buffer swap. There is no full-screen pass:
