@@ -84,6 +84,28 @@ TEST_F(ToastTest, FirstActivePlacesThePanelAboveItsRestAndKeepsItsHeightAsTheOff
   EXPECT_TRUE(toast->showTween.isNotTweening());
 }
 
+TEST_F(ToastTest, PanelHidesByItsHeightInCanvasUnitsWhateverTheScreen) {
+  for (const int h : {1920, 960, 2560}) {
+    SCOPED_TRACE(h);
+    korrin::Screen::SetSize(h * 9 / 16, h);
+    Step();  // the canvas fits the new screen
+    const float factor = static_cast<float>(h) / 1920.0f;
+    const float restScreenY = panel->position().y;
+    Toast* toast = MakeToast();
+    Toast::Show("hello");
+    EXPECT_FLOAT_EQ(panel->localPosition().y - toast->visiblePos.y, 120) << "canvas units";
+    EXPECT_NEAR(panel->position().y - restScreenY, 120 * factor, 1e-3f) << "its height on this screen";
+    Step(static_cast<int>(0.6 / kFrame));
+    EXPECT_NEAR(panel->position().y, restScreenY, 1e-3f);
+    // Ready for the next screen: a fresh toast, the panel back at rest and inactive.
+    const Vec3 rest = toast->visiblePos;
+    korrin::Destroy(&toast->sceneObject());
+    Step(static_cast<int>(2.0 / kFrame));
+    panel->SetLocalPosition(rest);
+    panel->sceneObject().SetActive(false);
+  }
+}
+
 TEST_F(ToastTest, ThreeMessagesWithinATenthShowOnePumpTickApartAndThePanelLeaves1_6sAfterTheLast) {
   MakeToast();
   restY = Toast::instance->visiblePos.y;
