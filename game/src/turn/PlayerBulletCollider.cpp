@@ -76,8 +76,14 @@ bool Contains(const korrin::ObjectId* ids, int count, korrin::ObjectId id) {
 
 void PlayerBulletCollider::OnCreate() {
   FindBullet();
-  TweenExt::Add(*this, GameEvent::AllBulletReturned, [this] { sceneObject().SetActive(false); });
-  TweenExt::Add(*this, GameEvent::TurnStart, [this] { sceneObject().SetActive(true); });
+  // The listeners belong to the object and act on it; they reach it through its id.
+  korrin::Ref<korrin::SceneObject> self = &sceneObject();
+  TweenExt::Add(*this, GameEvent::AllBulletReturned, [self] {
+    if (korrin::SceneObject* o = self.get()) o->SetActive(false);
+  });
+  TweenExt::Add(*this, GameEvent::TurnStart, [self] {
+    if (korrin::SceneObject* o = self.get()) o->SetActive(true);
+  });
 }
 
 void PlayerBulletCollider::FindBullet() {
