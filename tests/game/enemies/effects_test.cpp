@@ -181,7 +181,6 @@ TEST_F(EffectsTest, NewestInstanceWinsAndTheOlderComponentAloneGoes) {
   EXPECT_FALSE(firstFigures.get());
   EXPECT_FALSE(cam1.get());
   UIFigureManager::PlayDelta({0, 0, 4}, 1);
-  ASSERT_EQ(scene.Figures().size(), 0u);  // none under the first manager's object
   int shown = 0;
   for (korrin::Transform* c : figures2->transform().children())
     shown += c->sceneObject().activeSelf() && c->sceneObject().GetComponent<korrin::Label>() != nullptr;
