@@ -1,7 +1,9 @@
-// The interface demo's scene: the toolkit's widgets on one portrait screen. A progress bar
-// animates between stored values, a ranking list re-sorts rows whose scores climb at different
-// speeds, three blocks drift under scene labels that stay over them, and a scripted finger
-// presses, drags and taps with the pointer hint following it.
+// The interface demo's scene: the toolkit's widgets on one portrait screen. A toast queue at the
+// top, the win panel's result card flying in with its stars, a progress bar animating between
+// stored values, three blocks drifting under scene labels that stay over them, a ranking list
+// re-sorting rows whose scores climb at different speeds, a count-down whose end queues a toast,
+// pooled labels entering and leaving, and a scripted finger pressing, dragging and tapping with
+// the pointer hint following it.
 //
 // Everything sits on a root canvas anchored at its centre inside the 1080 x 1920 reference area,
 // which the expand rule always keeps on screen, so the same layout holds in portrait and landscape.
@@ -12,16 +14,26 @@
 #include <cmath>
 
 #include "events/TweenExt.hpp"
+#ifdef HAVE_KORRIN_GAME
+#include "game/ui/CardUI.hpp"
+#include "game/ui/StarUI.hpp"
+#include "game/ui/UIManager.hpp"
+#endif
+#include "korrin/pool/object_pool.hpp"
 #include "korrin/core/input.hpp"
 #include "korrin/core/screen.hpp"
 #include "korrin/procedural_image/procedural_image.hpp"
 #include "korrin/render/render.hpp"
 #include "korrin/ui/ui.hpp"
+#include "ui/CountDownLabel.hpp"
+#include "ui/LabelPool.hpp"
 #include "ui/NumberText.hpp"
 #include "ui/PointerGUI.hpp"
 #include "ui/ProgressBar.hpp"
 #include "ui/RankManager.hpp"
 #include "ui/SceneLabelManager.hpp"
+#include "ui/Toast.hpp"
+#include "ui/TweenLabel.hpp"
 
 namespace korrin::app {
 namespace {
@@ -212,6 +224,56 @@ class ScriptedFinger : public Component {
   InputBackend* previous_ = nullptr;
 };
 
+// --- the script of the short-lived texts and the card ---
+
+// Queues toasts, starts the count-down and replays the card on a loop of `kLoop` seconds; pooled
+// labels pop up inside their panel twice a second.
+class Director : public Component {
+ public:
+  static constexpr float kLoop = 8.0f;
+  Ref<SceneObject> winPanel;
+  Ref<RectTransform> poolArea;
+  int popped = 0;
+  void OnStart() override {
+    Ref<Director> self(this);
+    TweenExt::Add(*this, GameEvent::CountDownEnd, [](const EventRecord&) { Toast::Show("Count-down done"); });
+    TweenExt::After(*this, 0.2f, [self] {
+      if (Director* d = self.get())
+        TweenExt::Every(*d, kLoop, [self] {
+          if (Director* e = self.get()) e->Loop();
+        }).setOnCompleteOnStart();
+    });
+    TweenExt::Every(*this, 0.5f, [self] {
+      if (Director* d = self.get()) d->Pop();
+    }).setOnCompleteOnStart();
+  }
+  void Loop() {
+    Toast::Show("Level 3 cleared");
+    Toast::Show("New best: 300");
+    Toast::Show("Three stars!");
+    TweenExt::Dispatch(*this, GameEvent::CountDownStart);
+    if (winPanel && winPanel->activeSelf() && Time::time() > 1.0) {
+      winPanel->SetActive(false);  // shown again: the card replays
+      winPanel->SetActive(true);
+    }
+  }
+  // A pooled label at one of six places of the pool's panel (screen pixels), entering from below.
+  void Pop() {
+    static constexpr std::array<Vec2, 6> kSpots{Vec2{-150, -25}, Vec2{0, -5}, Vec2{150, -35},
+                                                Vec2{-80, -10},  Vec2{80, -20}, Vec2{0, -40}};
+    static constexpr std::array<const char*, 6> kTexts{"+10", "+25", "combo", "+5", "+50", "nice"};
+    const size_t k = static_cast<size_t>(popped++) % kSpots.size();
+    const Rect r = poolArea->worldBounds();
+    const float scale = r.width / 490.0f;  // pixels per canvas unit
+    TweenLabel* l = LabelPool::GetLabel();
+    if (!l) return;
+    l->SetEnterOffset({0, -20 * scale, 0});
+    l->SetExitOffset({0, 20 * scale, 0});
+    l->SetPosition({r.center().x + kSpots[k].x * scale, r.center().y + kSpots[k].y * scale, 0});
+    l->SetText(kTexts[k]);
+  }
+};
+
 Material* Lit(Color c, Color emission = Color{0, 0, 0, 1}) {
   Material* m = Engine::Current().CreateAsset<Material>(&Shader::Lit());
   m->SetColor(c);
@@ -280,6 +342,61 @@ void BuildInterfaceScene(InterfaceLayout* layout) {
 
   ui.Text(root, "Tamsor interface", {0, 780}, {1000, 80}, 60, Color::white(), HorizontalAlign::Center, true);
 
+  // --- toast queue, against the top edge ---
+  RectTransform* toastPanel = ui.Panel(root, "Toast", {0, -55}, {760, 110}, Color{0.2f, 0.24f, 0.42f, 0.97f});
+  toastPanel->SetAnchors({0.5f, 1}, {0.5f, 1});
+  toastPanel->SetAnchoredPosition({0, -55});
+  Label* toastText = ui.Text(*toastPanel, "New best: 300", {0, -8}, {700, 70}, 40, kInk, HorizontalAlign::Center, true);
+  toastPanel->sceneObject().AddComponentWith<Toast>([&](Toast& t) {
+    t.label = toastText;
+    t.panel = toastPanel;
+    t.moveOffset = 110;
+  });
+
+  // --- the win panel's result card ---
+  SceneObject* winPanel = nullptr;
+#ifdef HAVE_KORRIN_GAME
+  {
+    VelkorGUI::UIManager::totalScore = 300;
+    VelkorGUI::UIManager::totalStar = 3;
+    RectTransform* win = ui.Area(root, "Win Panel", {0, 535}, {640, 380});
+    winPanel = &win->sceneObject();
+    RectTransform* card = ui.Panel(*win, "Result Card", {0, 0}, {600, 350}, Color{0.18f, 0.2f, 0.36f, 0.97f});
+    if (layout) layout->blocks.pop_back();  // the win panel is the section
+    Label* score = ui.Text(*card, "SCORE 300", {0, 110}, {540, 80}, 56, Color::white(), HorizontalAlign::Center, true);
+    std::vector<Ref<VelkorGUI::StarUI>> stars;
+    const float delays[] = {0.7f, 0.9f, 1.1f};
+    for (int i = 0; i < 3; ++i) {
+      SceneObject* star = CreateUiObject("Star", card);
+      Place(star, {-140.0f + 140.0f * static_cast<float>(i), 0}, {120, 120});
+      SceneObject* core = CreateUiObject("Star Core", &star->transform());
+      Place(core, {0, 0}, {120, 120});
+      auto* img = core->AddComponent<ProceduralImage>();
+      img->SetDrawShape(DrawShape::NStarPolygon);
+      img->SetStarPolygonSideCount(5);
+      img->SetStarPolygonInset(30);
+      img->SetStarPolygonCornerRadius(6);
+      img->SetColor(kWarm);
+      stars.emplace_back(star->AddComponentWith<VelkorGUI::StarUI>([&](VelkorGUI::StarUI& st) {
+        st.starCore = &core->transform();
+        st.showDelay = delays[i];
+      }));
+    }
+    Button* replay = ui.MakeButton(*card, "Replay", {0, -112}, {200, 96});
+    Ref<SceneObject> winRef(winPanel);
+    replay->onClick.AddListener([winRef] {
+      if (SceneObject* w = winRef.get()) {
+        w->SetActive(false);
+        w->SetActive(true);
+      }
+    });
+    card->sceneObject().AddComponentWith<VelkorGUI::CardUI>([&](VelkorGUI::CardUI& c) {
+      c.scoreLabel = score;
+      c.stars = stars;
+    });
+  }
+#endif
+
   // --- progress bar ---
   RectTransform* progress = ui.Panel(root, "Progress", {0, 280}, {980, 130});
   ui.Text(*progress, "Loading", {-370, 0}, {200, 60}, 36, kMuted, HorizontalAlign::Left);
@@ -325,9 +442,9 @@ void BuildInterfaceScene(InterfaceLayout* layout) {
     Color color;
     float phase;
   };
-  const BlockSpec specs[] = {{"Mira", {-1.05f, -0.45f, 0}, {1.0f, 0.45f, 0.4f, 1}, 0.0f},
+  const BlockSpec specs[] = {{"Mira", {-0.95f, -0.45f, 0}, {1.0f, 0.45f, 0.4f, 1}, 0.0f},
                              {"Tobb", {0.0f, -0.2f, 0.6f}, {0.45f, 0.85f, 0.45f, 1}, 2.1f},
-                             {"Vel", {1.05f, -0.5f, 0}, {0.45f, 0.62f, 1.0f, 1}, 4.2f}};
+                             {"Vel", {0.95f, -0.5f, 0}, {0.45f, 0.62f, 1.0f, 1}, 4.2f}};
   for (const BlockSpec& s : specs) {
     SceneObject* block = SceneObject::Create(s.name);
     block->transform().SetPosition(s.at);
@@ -377,7 +494,50 @@ void BuildInterfaceScene(InterfaceLayout* layout) {
     });
   }
 
+  // --- count-down ---
+  RectTransform* countPanel = ui.Panel(root, "Count-down", {265, -420}, {490, 200});
+  ui.Text(*countPanel, "Count-down", {0, 62}, {440, 56}, 34, kMuted, HorizontalAlign::Center);
+  Label* count = ui.Text(*countPanel, "GO!", {0, -25}, {440, 110}, 84, kAccent, HorizontalAlign::Center, true);
+  count->SetText("");
+  countPanel->sceneObject().AddComponentWith<CountDownLabel>([&](CountDownLabel& c) {
+    c.label = count;
+    c.stringList = {"3", "2", "1", "GO!"};
+    c.UID = "demo";
+  });
+
+  // --- pooled labels entering and leaving ---
+  RectTransform* poolPanel = ui.Panel(root, "Label Pool", {265, -640}, {490, 210});
+  ui.Text(*poolPanel, "Label pool", {0, 72}, {440, 56}, 34, kMuted, HorizontalAlign::Center);
+  SceneObject* poolTemplate = CreateUiObject("Pooled Label", poolPanel);
+  Place(poolTemplate, {0, 0}, {150, 60});
+  auto* poolText = poolTemplate->AddComponent<RichLabel>();
+  poolText->fontSize = 40;
+  poolText->bold = true;
+  poolText->SetColor(kWarm);
+  poolText->SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
+  poolText->wordWrap = false;
+  poolText->SetText("+10");
+  poolTemplate->AddComponentWith<TweenLabel>([&](TweenLabel& t) {
+    t.textMesh = poolText;
+    t.enterTime = 0.3f;
+    t.showTime = 0.8f;
+    t.hasEnterAlpha = true;
+    t.hasEnterPos = true;
+    t.enterPosEase = TweenEase::OutCubic;
+    t.hasExitAlpha = true;
+    t.hasExitPos = true;
+    t.exitTime = 0.4f;
+  });
+  auto* objectPool = poolPanel->sceneObject().AddComponent<ObjectPool>();
+  objectPool->SetTemplate(poolTemplate);
+  objectPool->preload = 6;
+  poolPanel->sceneObject().AddComponentWith<LabelPool>([&](LabelPool& p) { p.pool = objectPool; });
+
   ui.Text(root, "the pointer hint follows a scripted finger", {0, -850}, {1000, 60}, 32, kMuted);
+  SceneObject::Create("Director")->AddComponentWith<Director>([&](Director& d) {
+    d.winPanel = winPanel;
+    d.poolArea = poolPanel;
+  });
 
   BuildPointerHint(root);
   SceneObject::Create("Scripted Finger")->AddComponent<ScriptedFinger>();

@@ -47,7 +47,7 @@ class InterfaceLayout : public korrin_test::EngineTest, public ::testing::WithPa
     korrin::Screen::SetSize(GetParam().width, GetParam().height);
     engine.SetSceneList({{"Interface Demo", [this](korrin::Scene&) { korrin::app::BuildInterfaceScene(&layout); }}});
     engine.LoadSceneNow(0);
-    Step(2, 1.0 / 60);
+    engine.RunFor(1.6, 1.0 / 60);  // the card has landed and its stars have grown
   }
   void TearDown() override { korrin::Screen::Reset(); }
 
@@ -95,14 +95,17 @@ TEST_P(InterfaceLayout, TextsAreLegibleAndFitTheirBoxesAndButtonsAreBigEnoughToH
   }
 }
 
-// Every element below a section stays inside it, also while the ranking rows slide and the scene
-// labels follow their blocks: nothing spills over a neighbour at any frame of a full loop.
+// Every element below a section stays inside it, also while the ranking rows slide, pooled labels
+// come and go and the scene labels follow their blocks: nothing spills over a neighbour at any
+// frame from the card's landing until its replay (which flies in from below by design), a whole
+// loop of the scripted finger and of the toasts and count-down.
 TEST_P(InterfaceLayout, MovingPartsStayInsideTheirSections) {
   RectTransform* band = Block("Scene");
   ASSERT_NE(band, nullptr);
   ASSERT_TRUE(SceneLabelManager::hasSceneLabel());
+  constexpr int kFrames = 380;  // 1.6 s to 7.9 s; the card replays at 8.2 s
   int labelsSeen = 0;
-  for (int frame = 0; frame < 300; ++frame) {
+  for (int frame = 0; frame < kFrames; ++frame) {
     Step(1, 1.0 / 60);
     for (const auto& b : layout.blocks) {
       const Rect outer = b->worldBounds();
@@ -123,7 +126,7 @@ TEST_P(InterfaceLayout, MovingPartsStayInsideTheirSections) {
     }
     if (HasFailure()) break;
   }
-  EXPECT_EQ(labelsSeen, 300 * 3);
+  EXPECT_EQ(labelsSeen, kFrames * 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, InterfaceLayout,
