@@ -358,6 +358,22 @@ TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderACaster) {
   ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::white(), 0.02f, "no caster");
 }
 
+TEST_F(RenderTest, FrameDataOutgrowingItsBufferKeepsWhatWasWrittenBefore) {
+  // Enough casters that their shadows overflow the frame's upload buffer after the instances
+  // were written: the transparent cube, drawn after the shadows, still needs its instance data.
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  Material* grey = Unlit(Color::grey());
+  for (int i = 0; i < 600; ++i)
+    Shape(PrimitiveType::Cube, {-3.0f + 0.2f * static_cast<float>(i % 30), 0.5f + 0.1f * static_cast<float>(i / 30), 0}, grey,
+          {0.05f, 0.05f, 0.05f})
+        ->castShadows = true;
+  Shape(PrimitiveType::Cube, {0, -2, -2}, Unlit(Color{1, 0, 0, 0.5f}));
+  Grab();
+  ExpectColor(At(cam->WorldToScreenPoint({0, -2, -2.5f})), Color{0.5f, 0, 0.5f, 1}, 0.03f, "half red over blue");
+  Grab();  // the next frame, in the buffers grown the first time
+  ExpectColor(At(cam->WorldToScreenPoint({0, -2, -2.5f})), Color{0.5f, 0, 0.5f, 1}, 0.03f, "next frame");
+}
+
 TEST_F(RenderTest, NoCameraClearsToTheSettingsColour) {
   RenderSettings::Current().clearColor = Color::magenta();
   Grab();
