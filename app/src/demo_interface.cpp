@@ -6,7 +6,9 @@
 namespace korrin::app {
 
 int RunInterfaceDemo(Engine& engine, const Options& options, bool window) {
-  return RunSceneDemo(engine, options, window, {"Interface Demo", "interface", [](Scene&) { BuildInterfaceScene(); }, 3.0});
+  // In a window the player's pointer drives the hint and the buttons; headless a script does.
+  return RunSceneDemo(engine, options, window,
+                      {"Interface Demo", "interface", [window](Scene&) { BuildInterfaceScene(nullptr, !window); }, 3.0});
 }
 
 }  // namespace korrin::app

@@ -322,7 +322,7 @@ void BuildPointerHint(Transform& canvas) {
 
 }  // namespace
 
-void BuildInterfaceScene(InterfaceLayout* layout) {
+void BuildInterfaceScene(InterfaceLayout* layout, bool scriptedFinger) {
   const Color background{0.06f, 0.07f, 0.13f, 1};
   RenderSettings::Current().clearColor = background;
   RenderSettings::Current().ambient = Color{0.55f, 0.58f, 0.7f, 1};
@@ -533,14 +533,15 @@ void BuildInterfaceScene(InterfaceLayout* layout) {
   objectPool->preload = 6;
   poolPanel->sceneObject().AddComponentWith<LabelPool>([&](LabelPool& p) { p.pool = objectPool; });
 
-  ui.Text(root, "the pointer hint follows a scripted finger", {0, -850}, {1000, 60}, 32, kMuted);
+  ui.Text(root, scriptedFinger ? "the pointer hint follows a scripted finger" : "the pointer hint follows your finger",
+          {0, -850}, {1000, 60}, 32, kMuted);
   SceneObject::Create("Director")->AddComponentWith<Director>([&](Director& d) {
     d.winPanel = winPanel;
     d.poolArea = poolPanel;
   });
 
   BuildPointerHint(root);
-  SceneObject::Create("Scripted Finger")->AddComponent<ScriptedFinger>();
+  if (scriptedFinger) SceneObject::Create("Scripted Finger")->AddComponent<ScriptedFinger>();
 }
 
 }  // namespace korrin::app

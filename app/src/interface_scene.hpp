@@ -21,7 +21,9 @@ struct InterfaceLayout {
   std::vector<Ref<RectTransform>> buttons;
 };
 
-// Builds the scene into the active scene; fills `layout` when given.
-void BuildInterfaceScene(InterfaceLayout* layout = nullptr);
+// Builds the scene into the active scene; fills `layout` when given. With `scriptedFinger` a
+// scripted pointer drives the hint (and every other pointer reader) while the scene runs; without
+// it the engine's own pointer does (a window: the player's).
+void BuildInterfaceScene(InterfaceLayout* layout = nullptr, bool scriptedFinger = true);
 
 }  // namespace korrin::app
