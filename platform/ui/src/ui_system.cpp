@@ -94,7 +94,11 @@ const std::vector<UiElement>& UiSystem::CollectElements() {
   elements_.clear();
   layers_.clear();
   for (Canvas* c : canvases_) {
-    if (!c->isActiveAndEnabled() || !c->isLayer() || c->isWorldSpace()) continue;
+    // A world-space root (a block's number) is skipped on its own field first: the layer and
+    // world-space tests walk the parents, which costs a frame dozens of look-ups per numbered block.
+    if (c->renderMode == CanvasRenderMode::WorldSpace || !c->isActiveAndEnabled() || !c->isLayer() ||
+        c->isWorldSpace())
+      continue;
     c->ApplyScreenSize();  // a parent moved since the frame began
     layers_.push_back(c);
   }
