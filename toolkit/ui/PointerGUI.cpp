@@ -29,6 +29,8 @@ void PointerGUI::OnDestroy() {
 void PointerGUI::Press(Vec2 pointer) {
   korrin::Transform& t = transform();
   t.SetPosition({pointer.x, pointer.y, t.position().z});
+  // The hint jumped: a velocity left from an earlier drag would carry it off the pointer again.
+  mouseVelocity = Vec3::zero();
 
   korrin::ProceduralImage& ring = *clickGrowImage;
   TweenExt::setTweenId(

@@ -4,7 +4,8 @@
 // pointer, the ring grows (stroke from growStrokeStart to growStrokeMid, fall-off from
 // growFallOffStart to growFallOffEnd, 0.1 s; colour growStart to growMid after 0.1 s) and the
 // finger presses down onto its shadow in clickDownDuration. While held the hint glides after the
-// pointer (critically damped, moveSmoothTime, no overshoot). On release the finger returns after
+// pointer (critically damped, moveSmoothTime, no overshoot); a press starts the glide from rest,
+// so a velocity left from an earlier drag never carries the hint off the pointer it jumped to. On release the finger returns after
 // clickDownDuration over 0.2 s, the ring fades to growEnd and thins to growStrokeEnd, and 0.6 s
 // after the finger is back the ring, finger and shadow are hidden (0.86 s after the release). A
 // press before that cancels the hide; every animation sits in its own handle, so a second tap

@@ -2,6 +2,7 @@
 // press cancels. Frames of 0.02 s; a time is checked one frame either side of when it falls due.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "korrin_test/engine_fixture.hpp"
@@ -146,6 +147,24 @@ TEST_F(PointerHint, HoldingStillAfterAJumpArrivesSmoothlyWithoutOvershoot) {
   EXPECT_GT(firstStep, 1.0f);
   EXPECT_LT(firstStep, 1000.0f) << "no glide: it jumped";
   EXPECT_LT(lastDistance, 1.0f);
+}
+
+// A fast drag leaves the smoothing with a velocity; the next press jumps the hint to its pointer
+// and, held still there, the hint stays put instead of being carried off by the old velocity.
+TEST_F(PointerHint, APressStartsTheGlideFromRest) {
+  Hold({100, 900});
+  for (int i = 1; i <= 5; ++i) Hold({100.0f + 150.0f * static_cast<float>(i), 900});
+  ASSERT_GT(scene.hint->mouseVelocity.Magnitude(), 1000.0f);
+  Lift();
+  const Vec2 tap{400, 300};
+  Hold(tap);
+  float worst = 0;
+  for (int i = 0; i < 10; ++i) {
+    Hold(tap);
+    const Vec3 p = scene.hint->transform().position();
+    worst = std::max(worst, (Vec2{p.x, p.y} - tap).Magnitude());
+  }
+  EXPECT_LT(worst, 1e-3f);
 }
 
 }  // namespace
