@@ -32,6 +32,10 @@ void LogHookFailure(const Object* subject, const char* hook, const char* what) {
   }
 }
 
+void ThrowNoneOfType(const char* typeName) {
+  throw MissingReference("no active " + Demangle(typeName) + " in the loaded scenes");
+}
+
 void LogSystemFailure(const EngineSystem& system, const char* hook, const char* what) {
   const std::type_info& type = typeid(system);
   if (Engine* e = Engine::TryCurrent()) {

@@ -327,6 +327,8 @@ TEST_F(Lifecycle, MissingLookupsStopTheHookNotTheFrame) {
       {"RequireFind", [] { SceneObject::RequireFind("Nobody").SetActive(false); }, "'Nobody'"},
       {"RequireFindWithTag", [] { SceneObject::RequireFindWithTag("Ghost").SetActive(false); }, "'Ghost'"},
       {"RequireComponent", [target] { target->RequireComponent<SizedAtCreate>().count = 1; }, "SizedAtCreate"},
+      {"RequireFirstOfType", [] { RequireFirstOfType<SizedAtCreate>().count = 1; },
+       "SizedAtCreate in the loaded scenes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lookup);
@@ -354,4 +356,5 @@ TEST_F(Lifecycle, MissingLookupsStopTheHookNotTheFrame) {
   // Found: the same calls go through.
   EXPECT_EQ(&SceneObject::RequireFind("Target"), target);
   EXPECT_EQ(&SceneObject::RequireFindWithTag("Boss"), target);
+  EXPECT_EQ(&RequireFirstOfType<SizedAtCreate>(), target->AddComponent<SizedAtCreate>());
 }

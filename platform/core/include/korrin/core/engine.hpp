@@ -258,6 +258,16 @@ template <class T>
 void FindAllOfType(std::vector<T*>& out, bool includeInactive = false) {
   Engine::Current().FindAllOfType<T>(out, includeInactive);
 }
+namespace detail {
+[[noreturn]] void ThrowNoneOfType(const char* typeName);
+}
+// Same as FindFirstOfType, but none found throws MissingReference naming the type, so the calling
+// hook stops and is logged instead of dereferencing null.
+template <class T>
+T& RequireFirstOfType(bool includeInactive = false) {
+  if (T* t = FindFirstOfType<T>(includeInactive)) return *t;
+  detail::ThrowNoneOfType(typeid(T).name());
+}
 
 // --- template definitions ---
 namespace detail {
