@@ -236,7 +236,7 @@ class Director : public Component {
   int popped = 0;
   void OnStart() override {
     Ref<Director> self(this);
-    TweenExt::Add(*this, GameEvent::CountDownEnd, [](const EventRecord&) { Toast::Show("Count-down done"); });
+    TweenExt::Add(*this, GameEvent::CountDownEnd, [] { Toast::Show("Count-down done"); });
     TweenExt::After(*this, 0.2f, [self] {
       if (Director* d = self.get())
         TweenExt::Every(*d, kLoop, [self] {
