@@ -118,6 +118,23 @@ class Builder {
       take(desc.obstacles[i].column, desc.obstacles[i].row, "obstacle " + std::to_string(i));
     if (desc.tank) take(desc.tank->column, desc.tank->row, "the tank");
     if (desc.playerColumn >= desc.columns) throw std::invalid_argument("playfield: playerColumn lies outside the grid");
+    // A flight must reach the end of its path: no negative speed, a positive final one.
+    auto positive = [](float v, const char* field, bool zeroAllowed) {
+      if (!(v > 0 || (zeroAllowed && v == 0)))
+        throw std::invalid_argument(std::string("playfield: ") + field + " must be " + (zeroAllowed ? "at least 0" : "above 0") +
+                                    ", not " + std::to_string(v));
+    };
+    positive(desc.initSpeedRange.x, "initSpeedRange.x", true);
+    positive(desc.initSpeedRange.y, "initSpeedRange.y", true);
+    positive(desc.initSpeedTime, "initSpeedTime", true);
+    positive(desc.accerateSpeedRange.x, "accerateSpeedRange.x", true);
+    positive(desc.accerateSpeedRange.y, "accerateSpeedRange.y", false);
+    positive(desc.accerateSpeedTime, "accerateSpeedTime", true);
+    positive(desc.playerHealth, "playerHealth", false);
+    positive(desc.aimRange, "aimRange", false);
+    positive(desc.aimDistance, "aimDistance", false);
+    positive(desc.sweepRadius, "sweepRadius", false);
+    positive(desc.ballRadius, "ballRadius", false);
   }
 
   korrin::Material* Lit(Color c) {

@@ -113,6 +113,8 @@ inline constexpr const char* kReturnTag = "Return";
 inline int BlockLayer(float health) { return health > 1 ? 3 : 0; }
 }  // namespace playfield
 
-// Builds the level into the current scene. A block or obstacle outside the grid, or two on one
-// cell, throws std::invalid_argument naming it.
+// Builds the level into the current scene. A block or obstacle outside the grid, two on one cell,
+// or a value that would misbehave (a negative speed or a final speed of 0, which would never bring
+// the projectile back; a radius, range or health of 0 or less) throws std::invalid_argument
+// naming it, before anything is built.
 Playfield BuildPlayfield(const PlayfieldDesc& desc, const PlayfieldHooks& hooks = {});

@@ -114,6 +114,11 @@ TEST_F(PlayfieldTest, RefusesBadDescriptionsNamingTheEntry) {
       {"health", with([](PlayfieldDesc& d) { d.blocks = {{1, 1, 0}}; }), "block 0 has health <= 0"},
       {"tank", with([](PlayfieldDesc& d) { d.tank = PlayfieldBlock{2, 9, 10}; }), "the tank at column 2, row 9"},
       {"size", with([](PlayfieldDesc& d) { d.blockSize = 2; }), "blockSize"},
+      {"no final speed", with([](PlayfieldDesc& d) { d.accerateSpeedRange = {5, 0}; }),
+       "accerateSpeedRange.y must be above 0"},
+      {"backwards", with([](PlayfieldDesc& d) { d.initSpeedRange = {-2, 8}; }), "initSpeedRange.x must be at least 0"},
+      {"radius", with([](PlayfieldDesc& d) { d.ballRadius = 0; }), "ballRadius must be above 0"},
+      {"health", with([](PlayfieldDesc& d) { d.playerHealth = -1; }), "playerHealth must be above 0"},
   };
   for (const Case& c : cases) {
     try {
@@ -123,6 +128,9 @@ TEST_F(PlayfieldTest, RefusesBadDescriptionsNamingTheEntry) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
     }
   }
+  // Refused before anything was built.
+  EXPECT_EQ(SceneObject::Find("Floor"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Player"), nullptr);
 }
 
 }  // namespace
