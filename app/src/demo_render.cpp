@@ -266,17 +266,19 @@ void BuildScene(Scene&) {
   line->castShadows = false;
 
   SceneObject* sparkObj = SceneObject::Create("Sparks");
-  ParticleEmitter* sparks = sparkObj->AddComponent<ParticleEmitter>();
-  sparks->playOnAwake = false;
-  sparks->startLifetime = {0.3f, 0.7f};
-  sparks->startSpeed = {2.0f, 5.0f};
-  sparks->startSize = {0.08f, 0.18f};
-  sparks->startColor = Color{1.0f, 0.9f, 0.4f, 1};
-  sparks->startColorMax = Color{1.0f, 0.5f, 0.2f, 1};
-  sparks->gravityModifier = 0.6f;
-  sparks->shape = EmitterShape::Sphere;
-  sparks->additive = true;
-  sparks->castShadows = false;
+  // Set up before its hooks run: with playOnAwake set late it would burst once as it is added.
+  ParticleEmitter* sparks = sparkObj->AddComponentWith<ParticleEmitter>([](ParticleEmitter& p) {
+    p.playOnAwake = false;
+    p.startLifetime = {0.3f, 0.7f};
+    p.startSpeed = {2.0f, 5.0f};
+    p.startSize = {0.08f, 0.18f};
+    p.startColor = Color{1.0f, 0.9f, 0.4f, 1};
+    p.startColorMax = Color{1.0f, 0.5f, 0.2f, 1};
+    p.gravityModifier = 0.6f;
+    p.shape = EmitterShape::Sphere;
+    p.additive = true;
+    p.castShadows = false;
+  });
 
   SceneObject* trailObj = SceneObject::CreateChild(ball->transform(), "Trail");
   ParticleEmitter* trail = trailObj->AddComponent<ParticleEmitter>();

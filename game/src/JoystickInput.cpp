@@ -19,9 +19,7 @@ void JoystickInput::GroundAxes(Vec3 forward, Vec3& g, Vec3& s) {
 
 void JoystickInput::OnStart() {
   joystick = sceneObject().GetComponent<korrin::Joystick>();
-  korrin::Camera* cam = korrin::Camera::main();
-  if (!cam) throw korrin::MissingReference("no main camera for JoystickInput on '" + sceneObject().name() + "'");
-  mainCameraTF = &cam->transform();
+  mainCameraTF = &korrin::Camera::RequireMain().transform();
 }
 
 void JoystickInput::OnUpdate() {
