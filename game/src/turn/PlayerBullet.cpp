@@ -32,7 +32,8 @@ void PlayerBullet::StartMoving() {
   path.Rebuild(true);
   f.SetSpline(&path);
   f.Rebuild();
-  f.SetPercent(f.SplineToClip(path.Project(transform().position())), false);
+  launchPercent_ = path.Project(transform().position());
+  f.SetPercent(f.SplineToClip(launchPercent_), false);
   f.SetEnabled(true);
   f.follow = true;
   if (korrin::ParticleEmitter* jet = jetVFX.get()) jet->Play();

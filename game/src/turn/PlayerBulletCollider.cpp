@@ -132,8 +132,9 @@ void PlayerBulletCollider::SweepTo(double percent) {
   if (!path) return;
   const int n = path->pointCount();
   if (swept_ < 0) {
-    // The first look starts where the projectile is; a block it touches there begins a contact.
-    swept_ = bullet->follower.get() ? bullet->follower->ClipToSpline(bullet->follower->percent()) : 0.0;
+    // The first look starts where the flight began, also when the projectile has moved on before
+    // it (a frame without a physics step); a block touched there begins a contact.
+    swept_ = bullet->launchPercent();
     const Vec3 p = path->EvaluatePosition(swept_);
     SweepPiece(p, p);
   }

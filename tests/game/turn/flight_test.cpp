@@ -311,6 +311,25 @@ TEST_F(FlightTest, ALongLegThroughACrowdHitsEveryBlockOnIt) {
   EXPECT_EQ(alive, d.rows * (d.columns - 1)) << "and none beside it";
 }
 
+// A block right in front of the player is touched within the flight's first frame, before the
+// relay has had a physics step: it is hit all the same, at every frame rate.
+TEST_F(FlightTest, ABlockTouchedInTheFirstFrameIsHit) {
+  for (int fps : {30, 60, 144, 240}) {
+    PlayfieldDesc d;
+    d.blocks = {{3, 0, 5}};
+    d.initSpeedRange = {200, 200};
+    d.accerateSpeedRange = {200, 200};
+    d.playerHealth = 100;
+    Build(d);
+    const double dt = 1.0 / fps;
+    Aim(0, 2, dt);
+    Release(dt);
+    for (int i = 0; i < 400 && field.bullet->flightPath(); ++i) Step(1, dt);
+    EXPECT_EQ(field.blocks[0]->RequireComponent<Enemy>().health, 4) << fps << " fps";
+    engine.LoadSceneNow(0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameRatesAndSpeeds, Hits,
                          ::testing::Combine(::testing::Values(30, 60, 144), ::testing::Values(6.0f, 45.0f, 120.0f)),
                          [](const auto& info) {

@@ -42,8 +42,10 @@ class PlayerBullet : public korrin::Component {
   // Starts the flight along a snapshot of the player's preview spline.
   void StartMoving();
 
-  // The flight path of the running flight (null at rest).
+  // The flight path of the running flight (null at rest), and where on it the flight began (a
+  // percent of the path).
   korrin::Spline* flightPath() const;
+  double launchPercent() const { return launchPercent_; }
   // The relay registers itself here when it is created.
   korrin::Ref<PlayerBulletCollider> relay;
 
@@ -57,5 +59,6 @@ class PlayerBullet : public korrin::Component {
   void SetSpeed(float speed);
 
   korrin::Ref<korrin::SceneObject> flightPath_;
+  double launchPercent_ = 0;
   int endToken_ = 0;
 };
