@@ -114,6 +114,9 @@ TEST_P(InterfaceLayout, MovingPartsStayInsideTheirSections) {
         if (!rt || !c->sceneObject().activeInHierarchy()) continue;
         EXPECT_TRUE(Inside(rt->worldBounds(), outer))
             << NameOf(*rt) << " leaves " << NameOf(*b) << " at frame " << frame << ": " << Describe(rt->worldBounds());
+        if (auto* l = c->sceneObject().GetComponent<korrin::Label>()) {  // a pooled label's text changes
+          EXPECT_LE(l->preferredSize().x, rt->size().x + 0.5f) << "'" << l->text() << "' is wider than its box";
+        }
       }
     }
     for (const auto& a : SceneLabelManager::instance->list) {
