@@ -331,7 +331,7 @@ TEST_F(FlightTest, ABlockTouchedInTheFirstFrameIsHit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRatesAndSpeeds, Hits,
-                         ::testing::Combine(::testing::Values(30, 60, 144), ::testing::Values(6.0f, 45.0f, 120.0f)),
+                         ::testing::Combine(::testing::Values(30, 60, 144, 240), ::testing::Values(6.0f, 45.0f, 120.0f)),
                          [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) + "fps_" +
                                   std::to_string(static_cast<int>(std::get<1>(info.param))) + "ups";
