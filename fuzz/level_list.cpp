@@ -1,9 +1,11 @@
 // The level list reader. Every text either makes a list whose entries are templates of the
 // engine, or is refused with a LevelListError naming the source and a line that exists; any
-// other exception escaping is a fault.
+// other exception escaping is a fault. An accepted text must also read, through the JSON
+// library's own document parser, as the same names in the same order.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -40,11 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LevelListData& list = LevelListData::Parse(e, text, kSource);
     ++lists;
     if (list.levelList.empty() || list.name().empty()) __builtin_trap();
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) __builtin_trap();
+    const nlohmann::json& names = doc.at("levelList");
+    if (names.size() != list.levelList.size()) __builtin_trap();
+    const std::string wantedName = doc.contains("name") ? doc["name"].get<std::string>() : std::string();
+    if (list.name() != (wantedName.empty() ? "levels" : wantedName)) __builtin_trap();
     for (int i = 0; i < static_cast<int>(list.levelList.size()); ++i) {
       const std::string& name = list[i].name();
       bool known = false;
       for (const char* t : kTemplates) known = known || name == t;
-      if (!known || name == "Twin") __builtin_trap();
+      if (!known || name == "Twin" || names[static_cast<size_t>(i)] != name) __builtin_trap();
     }
   } catch (const LevelListError& error) {
     size_t lines = 1;
