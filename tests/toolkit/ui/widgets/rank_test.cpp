@@ -85,10 +85,13 @@ TEST_F(Ranking, DisabledUnitStaysRankedButReportsOffRank) {
 }
 
 TEST_F(Ranking, NewManagerReplacesTheOldOne) {
+  Ref<RankManager> first = manager;
+  SceneObject& firstObject = manager->sceneObject();
   auto* second = SceneObject::Create("ranks 2")->AddComponent<RankManager>();
   EXPECT_EQ(RankManager::instance.get(), second);
   Step();
-  EXPECT_EQ(manager->sceneObject().GetComponent<RankManager>(), nullptr);
+  EXPECT_FALSE(first);  // the older component is gone, its object stays
+  EXPECT_EQ(firstObject.GetComponent<RankManager>(), nullptr);
 }
 
 TEST_F(Ranking, UnitsWithoutAManagerAreNeitherAddedNorRemoved) {
