@@ -1,5 +1,6 @@
 #include "game/gameplay/VFXManager.hpp"
 
+using korrin::ObjectPool;
 using korrin::ParticleEmitter;
 using korrin::Vec3;
 
@@ -9,11 +10,27 @@ void VFXManager::OnCreate() {
   instance = this;
 }
 
+ObjectPool& VFXManager::PoolFor(korrin::SceneObject& source) {
+  for (const auto& p : pools_)
+    if (ObjectPool* pool = p.get(); pool && pool->templateObject() == &source) return *pool;
+  // Templates are set per scene and seldom change, so the list stays as short as their number.
+  std::erase_if(pools_, [](const korrin::Ref<ObjectPool>& p) { return !p.get(); });
+  ObjectPool* pool = sceneObject().AddComponent<ObjectPool>();
+  pool->SetTemplate(&source);
+  pools_.push_back(pool);
+  return *pool;
+}
+
 ParticleEmitter& VFXManager::Play(const korrin::Ref<ParticleEmitter>& effect, Vec3 playPos) {
-  korrin::SceneObject* copy = korrin::Instantiate(effect->sceneObject(), playPos, korrin::Quat::identity());
+  VFXManager& self = *instance;
+  ObjectPool& pool = self.PoolFor(effect->sceneObject());
+  korrin::SceneObject* copy = pool.Spawn(playPos, korrin::Quat::identity());
+  if (!copy) throw korrin::MissingReference("VFXManager: no copy of '" + effect->sceneObject().name() + "'");
   auto& emitter = copy->RequireComponent<ParticleEmitter>();
+  // A reused copy may still hold particles or be part-way through its cycle: start afresh.
+  emitter.Stop(true);
   emitter.Play();
-  korrin::Destroy(copy, kEffectLifeTime);
+  pool.Despawn(copy, kEffectLifeTime);
   return emitter;
 }
 
