@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, FigureTest, ::testing::ValuesIn(enemies_test::kS
 
 using EffectsTest = korrin_test::EngineTest;
 
+constexpr double kEffectLifeTimeAndAFrame = VFXManager::kEffectLifeTime + 0.05;
+
 TEST_F(EffectsTest, CallsWithoutAnInstanceStop) {
   EXPECT_THROW(UIFigureManager::PlayDelta({0, 0, 0}, 1), korrin::MissingReference);
   EXPECT_THROW(VFXManager::PlayEnemyDead({0, 0, 0}), korrin::MissingReference);
@@ -141,13 +143,82 @@ TEST_F(EffectsTest, EffectCopiesPlayAtThePointAndLiveThreeSeconds) {
   Step();
   EXPECT_GT(dead->particleCount(), 0);
   RunFor(2.9);
-  EXPECT_TRUE(dead.get());
-  EXPECT_TRUE(hit.get());
+  EXPECT_TRUE(dead->sceneObject().activeInHierarchy());
+  EXPECT_TRUE(hit->sceneObject().activeInHierarchy());
   RunFor(0.15);
-  EXPECT_FALSE(dead.get());
-  EXPECT_FALSE(hit.get());
+  // Back in their pools: out of the scene, kept for the next effect.
+  ASSERT_TRUE(dead.get());
+  EXPECT_FALSE(dead->sceneObject().activeInHierarchy());
+  EXPECT_FALSE(hit->sceneObject().activeInHierarchy());
+  copies.clear();
+  engine.FindAllOfType(copies);
+  EXPECT_TRUE(copies.empty());
   // The templates stay.
   EXPECT_TRUE(korrin::Ref<korrin::ParticleEmitter>(scene.deadTemplate).get());
+}
+
+// A copy comes back after 3 s and is handed out again from the beginning: no particles of its
+// last play, its burst fired anew at the new point, a fresh 3 s; copies still out are not reused.
+TEST_F(EffectsTest, AReusedCopyStartsAfreshAndOneInUseIsNotHandedOutTwice) {
+  EffectsScene scene;
+  scene.Build(engine);
+  // Long-lived particles and a looping cycle: a copy still holds particles when it goes back.
+  scene.deadTemplate->looping = true;
+  scene.deadTemplate->startLifetime = 10.0f;
+  Step();
+  auto live = [&] {
+    std::vector<korrin::ParticleEmitter*> out;
+    engine.FindAllOfType(out);
+    return out;
+  };
+  VFXManager::PlayEnemyDead({5, 0, 0});
+  RunFor(1.0);
+  VFXManager::PlayEnemyDead({-5, 0, 0});
+  std::vector<korrin::ParticleEmitter*> out = live();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NE(out[0], out[1]);
+  korrin::Ref<korrin::ParticleEmitter> first = out[0]->transform().position().x > 0 ? out[0] : out[1];
+  RunFor(kEffectLifeTimeAndAFrame - 1.0);
+  ASSERT_EQ(live().size(), 1u) << "the first copy is back, the second is still out";
+  EXPECT_GT(first->particleCount(), 0);
+
+  const Vec3 at{0, 1, 7};
+  VFXManager::PlayEnemyDead(at);
+  out = live();
+  ASSERT_EQ(out.size(), 2u);
+  ASSERT_TRUE(out[0] == first.get() || out[1] == first.get()) << "the copy that is back is reused";
+  EXPECT_EQ(first->transform().position(), at);
+  EXPECT_TRUE(first->isPlaying());
+  EXPECT_EQ(first->particleCount(), 0);
+  EXPECT_FLOAT_EQ(first->time(), 0.0f);
+  Step();
+  ASSERT_EQ(first->particleCount(), 12);
+  for (int i = 0; i < first->particleCount(); ++i)
+    EXPECT_LT((first->particle(i).position - at).Magnitude(), 0.5f) << "particle " << i;
+  // The earlier play's due time does not send the reused copy back early.
+  RunFor(2.9);
+  EXPECT_TRUE(first->sceneObject().activeInHierarchy());
+  RunFor(0.15);
+  EXPECT_FALSE(first->sceneObject().activeInHierarchy());
+}
+
+class EffectsSceneLoad : public korrin_test::EngineTest {};
+
+TEST_F(EffectsSceneLoad, ASceneLoadFreesTheCopiesOutAndStored) {
+  EffectsScene scene;
+  engine.SetSceneList({{"level", [&](korrin::Scene&) { scene.Build(engine); }}, {"empty", [](korrin::Scene&) {}}});
+  engine.LoadSceneNow(0);
+  Step();
+  VFXManager::PlayEnemyHit({0, 0, 2}, {0, 0, 5});
+  RunFor(kEffectLifeTimeAndAFrame);
+  VFXManager::PlayEnemyDead({1, 0, 2});
+  std::vector<korrin::ParticleEmitter*> all;
+  engine.FindAllOfType(all, true);
+  ASSERT_EQ(all.size(), 2u) << "one stored, one out";
+  std::vector<korrin::Ref<korrin::ParticleEmitter>> copies(all.begin(), all.end());
+  korrin::Scenes::Load(1);
+  Step();
+  for (const auto& c : copies) EXPECT_FALSE(c.get());
 }
 
 TEST_F(EffectsTest, NewestInstanceWinsAndTheOlderComponentAloneGoes) {

@@ -1,8 +1,10 @@
-// Steady frames while aiming and while the projectile flies allocate nothing.
+// Steady frames while aiming and while the projectile flies allocate nothing, hits and deaths included.
 #include <gtest/gtest.h>
 
 #include "events/TweenExt.hpp"
 #include "game/gameplay/Enemy.hpp"
+#include "game/gameplay/UIFigureManager.hpp"
+#include "game/gameplay/VFXManager.hpp"
 #include "korrin_test/alloc_expect.hpp"
 #include "turn_fixture.hpp"
 
@@ -44,8 +46,8 @@ TEST_F(TurnAllocations, AimingAndFlyingAllocateNothing) {
   }
   Release();
   Step(3);  // the launch copies the path
-  // Frames in which a block is hit make copies (the floating figure, the effect); every other
-  // flight frame allocates nothing.
+  // Every flight frame allocates nothing, those in which a block is hit too (the floating figure
+  // comes from its pool).
   auto healthLeft = [&] {
     float sum = 0;
     for (const auto& b : field.blocks)
@@ -61,6 +63,7 @@ TEST_F(TurnAllocations, AimingAndFlyingAllocateNothing) {
     if (!field.bullet->flightPath()) break;  // the return starts the enemy phase
     if (hit) {
       ++hitFrames;
+      EXPECT_TRUE(korrin_test::NothingAllocated(window)) << "hit frame " << i;
       continue;
     }
     ++steady;
@@ -68,6 +71,60 @@ TEST_F(TurnAllocations, AimingAndFlyingAllocateNothing) {
   }
   EXPECT_GE(steady, 20);
   EXPECT_GT(hitFrames, 0) << "the flight touched blocks";
+}
+
+// Hits that kill blocks too: once the effect and figure pools hold enough copies, a frame with
+// hits and deaths makes no copies. Its one allocation is the greying of a dying block: the
+// renderer of the number's world-space canvas has no material slot until the grey one is set.
+TEST_F(TurnAllocations, FramesWithHitsAndDeathsMakeNoCopiesOnceWarm) {
+  PlayfieldDesc d;
+  d.blocks = {{1, 1, 2}, {3, 2, 2}, {5, 3, 3}, {2, 4, 2}, {4, 5, 3}, {6, 6, 2}, {0, 7, 2},
+              {0, 1, 3}, {2, 2, 2}, {4, 3, 2}, {6, 4, 3}, {1, 5, 2}, {3, 6, 3}, {5, 7, 2}};
+  d.initSpeedRange = {5, 7};
+  d.accerateSpeedRange = {7, 8};
+  d.playerHealth = 100;
+  Build(d);
+  // Warm: more effects and figures at once than a flight shows, then one turn of hits.
+  for (int i = 0; i < 8; ++i) {
+    VFXManager::PlayEnemyDead({0, 0, 3});
+    UIFigureManager::PlayDelta({0, 0, 3}, 1);
+  }
+  RunFor(VFXManager::kEffectLifeTime + 0.1);
+  auto count = [&](float& health) {
+    int alive = 0;
+    health = 0;
+    for (const auto& b : field.blocks)
+      if (korrin::SceneObject* o = b.get(); o && !o->markedForDestroy()) {
+        const float h = o->RequireComponent<Enemy>().health;
+        health += h;
+        alive += h > 0;
+      }
+    return alive;
+  };
+  int hitFrames = 0, deaths = 0;
+  for (int turn = 0; turn < 4; ++turn) {
+    Aim(turn % 2 ? 1.5f : -1.5f);
+    Release();
+    Step(3);
+    for (int i = 0; i < 400 && field.bullet->flightPath(); ++i) {
+      float before = 0, after = 0;
+      const int aliveBefore = count(before);
+      korrin_test::AllocationWindow window;
+      Step();
+      const korrin_test::AllocationCounts c = window.counted();
+      const int died = aliveBefore - count(after);
+      if (turn == 0 || after == before) continue;
+      ++hitFrames;
+      deaths += died;
+      EXPECT_TRUE(korrin_test::CounterSawProbe(window));
+      EXPECT_LE(c.ours, died) << "turn " << turn << " frame " << i << ", " << died << " died";
+      EXPECT_EQ(c.other + c.driver, 0) << "turn " << turn << " frame " << i;
+    }
+    RunFor(3);
+    TweenExt::Dispatch(*field.player, GameEvent::TurnEnd);
+  }
+  EXPECT_GE(hitFrames, 8);
+  EXPECT_GE(deaths, 2);
 }
 
 }  // namespace
