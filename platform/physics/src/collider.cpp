@@ -39,7 +39,7 @@ Collider::~Collider() {
 void Collider::OnEnable() { Physics::World().impl().AddCollider(*this); }
 
 void Collider::OnDisable() {
-  if (rec_.get()) Physics::World().impl().RemoveCollider(*this);
+  if (rec_.get()) Physics::World().impl().SwitchOff(*this);
 }
 
 void Collider::ShapeChanged() {
@@ -61,14 +61,23 @@ void Collider::SetTrigger(bool trigger) {
   ShapeChanged();
 }
 
+namespace {
+// The collider's record while it is in play; a switched-off collider keeps its record but is out.
+const detail::ColliderRec* InPlay(const detail::ColliderRec* rec) {
+  return rec && rec->actor && rec->actor->off ? nullptr : rec;
+}
+}  // namespace
+
+bool Collider::inWorld() const { return InPlay(rec_.get()) != nullptr; }
+
 RigidBody* Collider::attachedRigidBody() const {
-  const detail::ColliderRec* rec = rec_.get();
+  const detail::ColliderRec* rec = InPlay(rec_.get());
   if (!rec || !rec->actor || rec->actor->kind != detail::ActorKind::Body) return nullptr;
   return rec->actor->body->body;
 }
 
 Vec3 Collider::ClosestPoint(const Vec3& point) const {
-  const detail::ColliderRec* rec = rec_.get();
+  const detail::ColliderRec* rec = InPlay(rec_.get());
   if (!rec || !rec->actor) return point;
   btVector3 closest;
   detail::SqrDistanceToShape(*rec->shape, rec->actor->PartTransform(*rec), ToBt(point), &closest);

@@ -141,6 +141,7 @@ int Overlap(PhysicsWorld::Impl& w, const Vec3& center, float radius, LayerMask m
 }  // namespace
 
 bool PhysicsWorld::Impl::Eligible(const Actor& a, LayerMask mask) const {
+  if (a.off) return false;
   const SceneObject& o = *a.owner;
   if (!MaskHasLayer(mask, o.layer()) || o.markedForDestroy()) return false;
   return queriesHitTriggers || !a.trigger;

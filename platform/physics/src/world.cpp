@@ -29,6 +29,15 @@ btVector3 Factors(BodyConstraints flags, BodyConstraints x, BodyConstraints y, B
   return {HasAll(flags, x) ? 0.0f : 1.0f, HasAll(flags, y) ? 0.0f : 1.0f, HasAll(flags, z) ? 0.0f : 1.0f};
 }
 
+// Pairs with a switched-off actor stay in the broadphase, so they are there again when it comes
+// back, but nothing tests them meanwhile.
+void SkipSwitchedOff(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* a0 = static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+  auto* a1 = static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+  if ((a0 && a0->off) || (a1 && a1->off)) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Velocity of an actor's material at world point p, as of the step.
 Vec3 PointVelocity(const Actor& a, const Vec3& p) {
   return a.velocity + Vec3::Cross(a.angularVelocity, p - a.centre);
@@ -61,6 +70,7 @@ PhysicsWorld::Impl::Impl() {
   for (uint32_t& row : matrix) row = 0xFFFFFFFFu;
   filter.matrix = matrix;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  dispatcher.setNearCallback(&SkipSwitchedOff);
   actors.reserve(256);
   previous.reserve(256);
   current.reserve(256);
@@ -156,7 +166,7 @@ void PhysicsWorld::Impl::Enter(Actor& a) {
   a.layer = a.owner->layer();
   if (a.kind == ActorKind::Static) {
     int flags = a.moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (a.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (a.trigger || a.off) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     a.object->setCollisionFlags(flags);
     world->addCollisionObject(a.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     // Moving colliders stay awake so that they wake and touch what they run into.
@@ -237,7 +247,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& rec, bool readd) {
     r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   } else {
     btVector3 inertia(0, 0, 0);
-    if (a.parts.empty())
+    if (a.parts.empty() || a.off)
       inertia.setValue(b.mass_ / 6, b.mass_ / 6, b.mass_ / 6);  // a unit cube's
     else
       r.getCollisionShape()->calculateLocalInertia(b.mass_, inertia);
@@ -268,7 +278,10 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& rec, bool readd) {
 // Colliders and bodies entering and leaving
 
 void PhysicsWorld::Impl::AddCollider(Collider& c) {
-  if (c.rec_.get()) return;
+  if (ColliderRec* kept = c.rec_.get()) {
+    if (kept->actor && kept->actor->off) SetOff(*kept->actor, false);
+    return;
+  }
   auto* rec = new ColliderRec;
   rec->collider = &c;
   c.rec_.set(rec);
@@ -276,6 +289,8 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
   RigidBody* body = BodyFor(o);
   if (body && !c.isTrigger()) {
     Actor& a = *body->rec_.get()->actor;
+    // A switched-off collider cannot stay kept once the body has two: it leaves for good.
+    if (a.off) RemoveCollider(*a.parts[0]->collider);
     Leave(a);
     rec->actor = &a;
     a.parts.push_back(rec);
@@ -295,6 +310,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     if (a->kind == ActorKind::Static) {
       FreeActor(a);
     } else {
+      if (a->off) SetOff(*a, false);
       Leave(*a);
       a->parts.erase(std::find(a->parts.begin(), a->parts.end(), rec));
       BuildBodyShape(*a);
@@ -306,9 +322,42 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   c.rec_.set(nullptr);
 }
 
+void PhysicsWorld::Impl::SwitchOff(Collider& c) {
+  ColliderRec* rec = c.rec_.get();
+  if (!rec) return;
+  Actor* a = rec->actor;
+  if (a && a->off) return;
+  // An actor of this one collider keeps everything, so switching allocates nothing; a compound is
+  // rebuilt without it.
+  if (a && (a->kind == ActorKind::Static || a->parts.size() == 1)) {
+    SetOff(*a, true);
+    return;
+  }
+  RemoveCollider(c);
+}
+
+void PhysicsWorld::Impl::SetOff(Actor& a, bool off) {
+  a.off = off;
+  btCollisionObject& o = *a.object;
+  int flags = o.getCollisionFlags();
+  if (off)
+    flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;  // and merges no simulation islands
+  else if (!a.trigger)
+    flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  o.setCollisionFlags(flags);
+  // Drop the pairs' contact points now; the pairs themselves stay for when it comes back.
+  if (off && a.inWorld) broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o.getBroadphaseHandle(), &dispatcher);
+  // A body without colliders in play simulates with a unit cube's inertia.
+  if (a.body) ApplyBodySettings(*a.body, false);
+}
+
 void PhysicsWorld::Impl::RebuildCollider(Collider& c) {
   ColliderRec* rec = c.rec_.get();
   if (!rec) return;
+  if (rec->actor && rec->actor->off) {
+    RemoveCollider(c);  // built anew when it is switched on
+    return;
+  }
   const bool moving = rec->actor && rec->actor->kind == ActorKind::Static && rec->actor->moving;
   RemoveCollider(c);
   AddCollider(c);
@@ -334,6 +383,11 @@ void PhysicsWorld::Impl::AddBody(RigidBody& b) {
   Actor* a = NewActor(ActorKind::Body, o);
   a->body = rec;
   rec->actor = a;
+  // Switched-off colliders leave for good and join the body when they come back.
+  for (const auto& comp : o.components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->rec_.get() && c->rec_.get()->actor &&
+                                                       c->rec_.get()->actor->off)
+      RemoveCollider(*c);
   // Take the object's colliders over from their static actors; triggers ride along instead.
   for (const auto& comp : o.components()) {
     auto* c = dynamic_cast<Collider*>(comp.get());
@@ -376,12 +430,18 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
   std::vector<ColliderRec*> parts;
   parts.swap(a->parts);
   a->compound.reset();
+  const bool off = a->off;
   FreeActor(a);
   delete rec;
   b.rec_.set(nullptr);
-  // Its colliders stay in the world as static ones.
+  // Its colliders stay in the world as static ones; a switched-off one leaves for good.
   for (ColliderRec* p : parts) {
     p->actor = nullptr;
+    if (off) {
+      p->collider->rec_.set(nullptr);
+      delete p;
+      continue;
+    }
     MakeStaticActor(*p, false);
   }
 }
@@ -397,9 +457,10 @@ void PhysicsWorld::Impl::Follow(Actor& a) {
   const Vec3 scale = t.lossyScale();
   const bool rescale = !NearlyEqual(scale, a.scale);
   if (a.kind == ActorKind::Static) {
-    const bool wasMoving = a.moving;
-    if (!wasMoving || rescale) Leave(a);
-    a.moving = true;
+    // Placed while switched off, it comes back as it was: only a move in play makes it moving.
+    const bool startsMoving = !a.moving && !a.off;
+    if (startsMoving || rescale) Leave(a);
+    if (startsMoving) a.moving = true;
     if (rescale) {
       a.scale = scale;
       a.single->shape = MakeShape(*a.single->collider, scale);
@@ -526,7 +587,7 @@ void PhysicsWorld::Impl::CollectTouches() {
     if (n == 0) continue;
     auto* a0 = static_cast<Actor*>(m->getBody0()->getUserPointer());
     auto* a1 = static_cast<Actor*>(m->getBody1()->getUserPointer());
-    if (!a0 || !a1) continue;
+    if (!a0 || !a1 || a0->off || a1->off) continue;
     for (int j = 0; j < n; ++j) {
       // Any point Bullet keeps counts: it drops points beyond its breaking threshold (about a
       // centimetre), and the solver acts on the closer ones, so the approach speed is still that of
@@ -728,7 +789,11 @@ void PhysicsWorld::SyncTransforms() { impl_->Sync(0, false); }
 void PhysicsWorld::SetScreenRayProvider(Physics::ScreenRayProvider provider) { impl_->screenRays = std::move(provider); }
 const Physics::ScreenRayProvider& PhysicsWorld::screenRayProvider() const { return impl_->screenRays; }
 
-int PhysicsWorld::collisionObjectCount() const { return impl_->world->getNumCollisionObjects(); }
+int PhysicsWorld::collisionObjectCount() const {
+  int n = 0;
+  for (const Actor* a : impl_->actors) n += a->inWorld && !a->off;
+  return n;
+}
 int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->previous.size()); }
 
 }  // namespace korrin

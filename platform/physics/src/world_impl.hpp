@@ -68,6 +68,9 @@ struct Actor {
   bool moving = false;   // static collider moved by code, or a trigger riding on a body's object
   bool trigger = false;  // static actor of a trigger collider
   bool inWorld = false;
+  // Its one collider is switched off: it keeps its shape and Bullet object, stays in the
+  // broadphase and pairs there, but touches nothing and no query finds it.
+  bool off = false;
   bool wasAwake = false;  // body: awake before the current step
   bool written = false;   // body: pose written to the transform after the current step
 
@@ -132,6 +135,8 @@ struct PhysicsWorld::Impl {
   // Colliders and bodies entering and leaving.
   void AddCollider(Collider& c);
   void RemoveCollider(Collider& c);
+  void SwitchOff(Collider& c);
+  void SetOff(detail::Actor& a, bool off);
   void RebuildCollider(Collider& c);
   void AddBody(RigidBody& b);
   void RemoveBody(RigidBody& b);

@@ -55,7 +55,7 @@ class Collider : public Component {
   // The body this collider is part of, or null when it is static or not in the world.
   RigidBody* attachedRigidBody() const;
   // True while the collider is in the physics world.
-  bool inWorld() const { return rec_.get() != nullptr; }
+  bool inWorld() const;
 
   // Nearest point of the shape to `point` (the point itself when inside), from the shape as it is
   // in the world now; `point` when the collider is not in the world.
