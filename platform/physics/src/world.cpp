@@ -791,7 +791,8 @@ const Physics::ScreenRayProvider& PhysicsWorld::screenRayProvider() const { retu
 
 int PhysicsWorld::collisionObjectCount() const {
   int n = 0;
-  for (const Actor* a : impl_->actors) n += a->inWorld && !a->off;
+  // A body whose collider is off still simulates; a switched-off static collider is out.
+  for (const Actor* a : impl_->actors) n += a->inWorld && (a->kind == ActorKind::Body || !a->off);
   return n;
 }
 int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->previous.size()); }

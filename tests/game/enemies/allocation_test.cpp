@@ -1,9 +1,8 @@
 // The enemy phase allocates nothing of its own once warm: sorting, look-ahead rays, steps, hops,
 // attacks that land (PlayerHurt, the player's "-1", the health bar's label, the block's removal)
-// and the delayed TurnEnd. The one share left is the physics layer's: switching a collider off
-// and on rebuilds its Bullet objects (one allocation of ours, the collider's record, and Bullet's
-// own, whose pair and tree stores also grow now and then). Our share is priced per switch on
-// spare blocks first, and the phase must cost exactly its switches and not one allocation more.
+// and the delayed TurnEnd. Switching a block's collider off and on keeps its Bullet objects, so
+// a switch costs nothing, Bullet's share included (Bullet's pair store may still grow in the
+// first turns as blocks close ranks; that is not counted per turn).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +19,7 @@ using enemies_test::EnemyScene;
 
 class EnemyPhaseAllocations : public korrin_test::EngineTest, public ::testing::WithParamInterface<double> {};
 
-TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysicsColliderSwitches) {
+TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothing) {
   EnemyScene scene;
   scene.Build(engine);
   korrin::SceneObject* barObj = korrin::CreateUiObject("bar", &scene.canvas->transform());
@@ -40,7 +39,7 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
     scene.AddBlock(c - 4, front + 4, 3);
   }
   scene.AddObstacle(3, 1);
-  // Spare blocks far off the field, to price a collider switch (they step every turn as well).
+  // Spare blocks far off the field, to see a collider switch alone (they step every turn as well).
   Enemy* spare[2] = {scene.AddBlock(40, 20, 3), scene.AddBlock(44, 20, 3)};
   scene.events.reserve(1024);
   const double dt = GetParam();
@@ -50,7 +49,8 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
     korrin_test::AllocationWindow w;
     e.collider().SetEnabled(on);
     engine.Step(dt);
-    return w.counted().ours;
+    const korrin_test::AllocationCounts c = w.counted();
+    return c.ours + c.other;
   };
   long offCost = 0, onCost = 0;
   for (int i = 0; i < 3; ++i) {
@@ -59,7 +59,7 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
   }
   EXPECT_EQ(price(*spare[0], false), offCost);
   EXPECT_EQ(price(*spare[0], true), onCost);
-  EXPECT_LE(offCost + onCost, 2) << "a collider switch costs our code its record and no more";
+  EXPECT_EQ(offCost + onCost, 0) << "a collider switch allocates nothing once warm";
 
   // Per turn: the turn's allocations, then (outside the window) which enemies stepped (z one
   // cell less) and how many attacks landed.
@@ -92,8 +92,7 @@ TEST_P(EnemyPhaseAllocations, TurnsOfStepsAndAttacksAllocateNothingButThePhysics
   Turn sum;
   for (int i = 0; i < 5; ++i) {
     const Turn t = turn();
-    // A stepping block switches its collider off and on; an attacker switches it off and goes.
-    EXPECT_EQ(t.cost, t.steps * (offCost + onCost) + t.attacks * offCost)
+    EXPECT_EQ(t.cost, 0)
         << "turn " << i << ": " << t.steps << " steps, " << t.attacks << " attacks";
     sum.steps += t.steps;
     sum.attacks += t.attacks;

@@ -52,8 +52,8 @@ class PhysicsWorld final : public EngineSystem {
   // Steps the world by `dt` seconds as one fixed step does (sync, step, write back, contacts).
   void Simulate(float dt);
 
-  // Counts of Bullet collision objects in play (switched-off ones are kept but not counted) and of
-  // pairs touching after the last step.
+  // Counts of Bullet collision objects in play (bodies, and static colliders that are switched
+  // on) and of pairs touching after the last step.
   int collisionObjectCount() const;
   int touchingPairCount() const;
 
