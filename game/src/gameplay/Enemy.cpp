@@ -63,7 +63,10 @@ void Enemy::Dead(Ref<PlayerBullet>) {
 }
 
 void Enemy::GreyOut(korrin::Transform& inputTF) {
-  if (auto* r = inputTF.sceneObject().GetComponent<korrin::Renderer>()) r->SetSharedMaterial(greyMat.get());
+  // Renderers without material slots (the number's own text renderer draws with its own material)
+  // have nothing to grey, and giving them a slot would allocate at every death.
+  if (auto* r = inputTF.sceneObject().GetComponent<korrin::Renderer>(); r && r->materialCount() > 0)
+    r->SetSharedMaterial(greyMat.get());
   for (korrin::Transform* child : inputTF.children()) GreyOut(*child);
 }
 

@@ -58,9 +58,11 @@ struct Registry {
   }
 };
 
+// Never destroyed: an engine kept in a static object may outlive every function-local static, and
+// its objects still release their ids when it goes.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 // Active during Instantiate: original id -> reserved id of its copy.

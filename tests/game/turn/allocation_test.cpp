@@ -117,8 +117,7 @@ TEST_F(TurnAllocations, FramesWithHitsAndDeathsMakeNoCopiesOnceWarm) {
       ++hitFrames;
       deaths += died;
       EXPECT_TRUE(korrin_test::CounterSawProbe(window));
-      EXPECT_LE(c.ours, died) << "turn " << turn << " frame " << i << ", " << died << " died";
-      EXPECT_EQ(c.other + c.driver, 0) << "turn " << turn << " frame " << i;
+      EXPECT_EQ(c.total(), 0) << "turn " << turn << " frame " << i << ", " << died << " died";
     }
     RunFor(3);
     TweenExt::Dispatch(*field.player, GameEvent::TurnEnd);
