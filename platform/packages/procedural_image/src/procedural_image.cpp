@@ -14,14 +14,18 @@ namespace korrin {
 namespace {
 
 // The interface shader: the steps of shape_sdf.cpp in GLSL.
+// The interface shader: the steps of shape_sdf.cpp in GLSL. A variant is compiled for each shape
+// and set of features (KORRIN_IMAGE_*, see VariantOf), so a pixel pays only for what its image
+// draws: a software rasteriser runs both sides of every branch.
 const char* const kShaderBody = R"(
 uniform vec4 _Shape;         // shape id, rotation (degrees), falloff px, stroke px
 uniform vec4 _Size;          // shape size px (xy), outline px, circle radius px
 uniform vec4 _OutlineColor;
 uniform vec4 _Radii;
 uniform vec4 _Tip;
-uniform vec4 _Star;          // points, inset px, corner radius px
-uniform vec4 _StarOffset;
+uniform vec4 _Star;          // points, eroded tip and inner corner distance px, rounding px
+uniform vec4 _StarOffset;    // offset px (xy), half the sector angle (radians)
+uniform vec4 _Rot;           // cos, sin of the rotation
 uniform vec4 _Fill;          // filled, method, origin, amount
 uniform vec4 _Fill2;         // clockwise
 uniform vec4 _Grad;          // enabled, type, rotation (degrees)
@@ -30,19 +34,16 @@ uniform vec4 _G4; uniform vec4 _G5; uniform vec4 _G6; uniform vec4 _G7;
 
 const float PI = 3.14159265358979;
 
-vec2 Rot(vec2 p, float deg) {
-  float a = radians(deg);
-  float c = cos(a), s = sin(a);
-  return vec2(c * p.x - s * p.y, s * p.x + c * p.y);
-}
-
+#if KORRIN_IMAGE_SHAPE == 0 || KORRIN_IMAGE_SHAPE == 3
 float RoundBox(vec2 p, vec2 h, vec4 r) {
   float rr = p.x > 0.0 ? (p.y > 0.0 ? r.z : r.w) : (p.y > 0.0 ? r.y : r.x);
   rr = clamp(rr, 0.0, min(h.x, h.y));
   vec2 q = abs(p) - h + vec2(rr);
   return min(max(q.x, q.y), 0.0) + length(max(q, vec2(0.0))) - rr;
 }
+#endif
 
+#if KORRIN_IMAGE_SHAPE == 2 || KORRIN_IMAGE_SHAPE == 4 || KORRIN_IMAGE_SHAPE == 5
 float RoundedConvex(vec2 p, vec2 v[6], float rad[6], int n) {
   for (int i = 0; i < 6; ++i) {
     if (i >= n) break;
@@ -69,83 +70,62 @@ float RoundedConvex(vec2 p, vec2 v[6], float rad[6], int n) {
   }
   return d;
 }
+#endif
 
-vec2 StarPoint(int i, int pts, float R, float Ri) {
-  float a = PI * 0.5 + PI * float(i) / float(pts);
-  float r = (i % 2 == 0) ? R : Ri;
-  return vec2(cos(a), sin(a)) * r;
+#if KORRIN_IMAGE_SHAPE == 6
+// The star is symmetric about the rays through its tips and inner corners: folded into the half
+// sector from the top tip to the next inner corner, the nearest edge is the one between them.
+float Star(vec2 p) {
+  float hs = _StarOffset.z;
+  float a = atan(p.x, p.y);  // from the top, clockwise
+  a = abs(mod(a + hs, 2.0 * hs) - hs);
+  vec2 q = length(p) * vec2(sin(a), cos(a));
+  vec2 v0 = vec2(0.0, _Star.y), v1 = _Star.z * vec2(sin(hs), cos(hs));
+  vec2 e = v1 - v0, w = q - v0;
+  vec2 b = w - e * clamp(dot(w, e) / max(dot(e, e), 1e-12), 0.0, 1.0);
+  float s = (e.x * w.y - e.y * w.x) * (e.y * v0.x - e.x * v0.y) > 0.0 ? -1.0 : 1.0;
+  return s * length(b) - _Star.w;
 }
-
-vec2 StarEroded(int i, int pts, float R, float Ri, float r) {
-  int n = 2 * pts;
-  vec2 a = StarPoint((i + n - 1) % n, pts, R, Ri);
-  vec2 b = StarPoint(i % n, pts, R, Ri);
-  vec2 c = StarPoint((i + 1) % n, pts, R, Ri);
-  vec2 e1 = normalize(b - a), e2 = normalize(c - b);
-  vec2 n1 = vec2(-e1.y, e1.x), n2 = vec2(-e2.y, e2.x);
-  float k = 1.0 + dot(n1, n2);
-  if (k <= 1e-4) return b;
-  return b + (n1 + n2) * (r / k);
-}
-
-float Star(vec2 p, int pts, float R, float Ri, float r) {
-  int n = 2 * pts;
-  vec2 v0 = StarEroded(0, pts, R, Ri, r);
-  float d = dot(p - v0, p - v0);
-  float s = 1.0;
-  vec2 prev = StarEroded(n - 1, pts, R, Ri, r);
-  for (int i = 0; i < 64; ++i) {
-    if (i >= n) break;
-    vec2 vi = StarEroded(i, pts, R, Ri, r);
-    vec2 e = prev - vi, w = p - vi;
-    float t = clamp(dot(w, e) / max(dot(e, e), 1e-12), 0.0, 1.0);
-    vec2 b = w - e * t;
-    d = min(d, dot(b, b));
-    bool c1 = p.y >= vi.y, c2 = p.y < prev.y, c3 = e.x * w.y - e.y * w.x > 0.0;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    prev = vi;
-  }
-  return s * sqrt(d) - r;
-}
+#endif
 
 float ShapeDistance(vec2 pixel) {
-  int shape = int(_Shape.x + 0.5);
   vec2 h = _Size.xy * 0.5;
-  vec2 p = Rot(pixel, -_Shape.y);
-  if (shape == 0) return RoundBox(p, h, vec4(0.0));
-  if (shape == 1) return length(p) - _Size.w;
-  if (shape == 3) return RoundBox(p, h, _Radii);
+  vec2 p = vec2(_Rot.x * pixel.x + _Rot.y * pixel.y, _Rot.x * pixel.y - _Rot.y * pixel.x);
+#if KORRIN_IMAGE_SHAPE == 0
+  return RoundBox(p, h, vec4(0.0));
+#elif KORRIN_IMAGE_SHAPE == 1
+  return length(p) - _Size.w;
+#elif KORRIN_IMAGE_SHAPE == 3
+  return RoundBox(p, h, _Radii);
+#elif KORRIN_IMAGE_SHAPE == 6
+  return Star(p - _StarOffset.xy);
+#else
   vec2 v[6];
   float r[6];
-  if (shape == 2) {
-    v[0] = vec2(-h.x, -h.y); v[1] = vec2(h.x, -h.y); v[2] = vec2(0.0, h.y);
-    r[0] = _Radii.x; r[1] = _Radii.z; r[2] = _Radii.y;
-    v[3] = v[4] = v[5] = vec2(0.0); r[3] = r[4] = r[5] = 0.0;
-    return RoundedConvex(p, v, r, 3);
-  }
-  if (shape == 4) {
-    float ts = clamp(_Tip.x, 0.0, 2.0 * h.y);
-    v[0] = vec2(-h.x, -h.y); v[1] = vec2(h.x, -h.y); v[2] = vec2(h.x, h.y - ts); v[3] = vec2(0.0, h.y);
-    v[4] = vec2(-h.x, h.y - ts); v[5] = vec2(0.0);
-    r[0] = _Radii.x; r[1] = _Radii.w; r[2] = _Radii.z; r[3] = _Tip.z; r[4] = _Radii.y; r[5] = 0.0;
-    return RoundedConvex(p, v, r, 5);
-  }
-  if (shape == 5) {
-    float tl = clamp(_Tip.x, 0.0, h.x), tr = clamp(_Tip.y, 0.0, h.x);
-    v[0] = vec2(-h.x + tl, -h.y); v[1] = vec2(h.x - tr, -h.y); v[2] = vec2(h.x, 0.0);
-    v[3] = vec2(h.x - tr, h.y); v[4] = vec2(-h.x + tl, h.y); v[5] = vec2(-h.x, 0.0);
-    r[0] = _Radii.x; r[1] = _Radii.w; r[2] = _Tip.w; r[3] = _Radii.z; r[4] = _Radii.y; r[5] = _Tip.z;
-    return RoundedConvex(p, v, r, 6);
-  }
-  int pts = int(clamp(floor(_Star.x + 0.5), 3.0, 32.0));
-  float R = min(h.x, h.y);
-  float Ri = max(R - _Star.y, 0.0);
-  float rr = clamp(_Star.z, 0.0, R * sin(PI / float(pts)) * 0.5);
-  return Star(p - _StarOffset.xy, pts, R, Ri, rr);
+#if KORRIN_IMAGE_SHAPE == 2
+  v[0] = vec2(-h.x, -h.y); v[1] = vec2(h.x, -h.y); v[2] = vec2(0.0, h.y);
+  r[0] = _Radii.x; r[1] = _Radii.z; r[2] = _Radii.y;
+  v[3] = v[4] = v[5] = vec2(0.0); r[3] = r[4] = r[5] = 0.0;
+  return RoundedConvex(p, v, r, 3);
+#elif KORRIN_IMAGE_SHAPE == 4
+  float ts = clamp(_Tip.x, 0.0, 2.0 * h.y);
+  v[0] = vec2(-h.x, -h.y); v[1] = vec2(h.x, -h.y); v[2] = vec2(h.x, h.y - ts); v[3] = vec2(0.0, h.y);
+  v[4] = vec2(-h.x, h.y - ts); v[5] = vec2(0.0);
+  r[0] = _Radii.x; r[1] = _Radii.w; r[2] = _Radii.z; r[3] = _Tip.z; r[4] = _Radii.y; r[5] = 0.0;
+  return RoundedConvex(p, v, r, 5);
+#else
+  float tl = clamp(_Tip.x, 0.0, h.x), tr = clamp(_Tip.y, 0.0, h.x);
+  v[0] = vec2(-h.x + tl, -h.y); v[1] = vec2(h.x - tr, -h.y); v[2] = vec2(h.x, 0.0);
+  v[3] = vec2(h.x - tr, h.y); v[4] = vec2(-h.x + tl, h.y); v[5] = vec2(-h.x, 0.0);
+  r[0] = _Radii.x; r[1] = _Radii.w; r[2] = _Tip.w; r[3] = _Radii.z; r[4] = _Radii.y; r[5] = _Tip.z;
+  return RoundedConvex(p, v, r, 6);
+#endif
+#endif
 }
 
 float Coverage(float d, float f) { return clamp(0.5 - d / max(f, 1e-3), 0.0, 1.0); }
 
+#if KORRIN_IMAGE_GRADIENT != 0
 vec4 GradientAt(float t) {
   float f = t * 7.0;
   int i = int(min(floor(f), 6.0));
@@ -155,48 +135,52 @@ vec4 GradientAt(float t) {
   else if (i == 4) { a = _G4; b = _G5; } else if (i == 5) { a = _G5; b = _G6; } else if (i == 6) { a = _G6; b = _G7; }
   return mix(a, b, k);
 }
+#endif
 
 vec4 OverlayColor() {
   vec2 pixel = v_Local - v_Params.xy * 0.5;
-  float falloff = _Shape.z, stroke = _Shape.w, outline = _Size.z;
+  float falloff = _Shape.z;
   float d = ShapeDistance(pixel);
-  float ds = stroke > 0.0 ? abs(d + stroke * 0.5) - stroke * 0.5 : d;
-  float fillA = Coverage(ds, falloff);
+  float stroke = _Shape.w;
+  float fillA = Coverage(stroke > 0.0 ? abs(d + stroke * 0.5) - stroke * 0.5 : d, falloff);
   vec2 size = _Size.xy;
-  if (_Fill.x > 0.5) {
+#if KORRIN_IMAGE_FILL != 0
+  {
     vec2 u = (pixel + size * 0.5) / max(size, vec2(1e-6));
-    int method = int(_Fill.y + 0.5), origin = int(_Fill.z + 0.5);
+    int origin = int(_Fill.z + 0.5);
     float amount = _Fill.w, keep = 1.0;
-    if (method == 0) {
-      float x = origin == 1 ? 1.0 - u.x : u.x;
-      keep = clamp((amount - x) * size.x + 0.5, 0.0, 1.0);
-    } else if (method == 1) {
-      float y = origin == 1 ? 1.0 - u.y : u.y;
-      keep = clamp((amount - y) * size.y + 0.5, 0.0, 1.0);
-    } else {
-      vec2 s0 = origin == 0 ? vec2(0.0, -1.0) : origin == 1 ? vec2(1.0, 0.0) : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
-      float a = atan(s0.x * pixel.y - s0.y * pixel.x, dot(s0, pixel));
-      if (_Fill2.x > 0.5) a = -a;
-      if (a < 0.0) a += 2.0 * PI;
-      keep = a <= amount * 2.0 * PI ? 1.0 : 0.0;
-    }
+#if KORRIN_IMAGE_FILL == 1
+    float x = origin == 1 ? 1.0 - u.x : u.x;
+    keep = clamp((amount - x) * size.x + 0.5, 0.0, 1.0);
+#elif KORRIN_IMAGE_FILL == 2
+    float y = origin == 1 ? 1.0 - u.y : u.y;
+    keep = clamp((amount - y) * size.y + 0.5, 0.0, 1.0);
+#else
+    vec2 s0 = origin == 0 ? vec2(0.0, -1.0) : origin == 1 ? vec2(1.0, 0.0) : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+    float a = atan(s0.x * pixel.y - s0.y * pixel.x, dot(s0, pixel));
+    if (_Fill2.x > 0.5) a = -a;
+    if (a < 0.0) a += 2.0 * PI;
+    keep = a <= amount * 2.0 * PI ? 1.0 : 0.0;
+#endif
     fillA *= keep;
   }
+#endif
   vec4 base = v_Color;
-  if (_Grad.x > 0.5) {
+#if KORRIN_IMAGE_GRADIENT != 0
+  {
     vec2 q = pixel / max(size, vec2(1e-6));
-    float t;
-    if (_Grad.y > 0.5) {
-      t = clamp(length(q) * 2.0, 0.0, 1.0);
-    } else {
-      float a = radians(_Grad.z);
-      vec2 dir = vec2(cos(a), sin(a));
-      t = clamp(dot(q, dir) / (abs(dir.x) + abs(dir.y)) + 0.5, 0.0, 1.0);
-    }
+#if KORRIN_IMAGE_GRADIENT == 2
+    float t = clamp(length(q) * 2.0, 0.0, 1.0);
+#else
+    float a = radians(_Grad.z);
+    vec2 dir = vec2(cos(a), sin(a));
+    float t = clamp(dot(q, dir) / (abs(dir.x) + abs(dir.y)) + 0.5, 0.0, 1.0);
+#endif
     base *= GradientAt(t);
   }
+#endif
   float fa = base.a * fillA;
-  float oa = outline > 0.0 ? _OutlineColor.a * Coverage(d - outline, falloff) * (1.0 - Coverage(d, falloff)) : 0.0;
+  float oa = _Size.z > 0.0 ? _OutlineColor.a * Coverage(d - _Size.z, falloff) * (1.0 - Coverage(d, falloff)) : 0.0;
   float a = fa + oa * (1.0 - fa);
   if (a <= 0.002) discard;
   vec3 rgb = (base.rgb * fa + _OutlineColor.rgb * oa * (1.0 - fa)) / a;
@@ -206,15 +190,28 @@ vec4 OverlayColor() {
 
 const char* const kGradNames[8] = {"_G0", "_G1", "_G2", "_G3", "_G4", "_G5", "_G6", "_G7"};
 
-const Shader& ImageShader() {
+// The variant an image needs: its shape, how it is filled and which gradient it has; settings that
+// are animated (stroke, outline, rotation) cost little and stay uniforms, so animating them never
+// changes the shader (a change of variant allocates).
+int VariantOf(const ProceduralShape& s) {
+  const int fill = !s.filled ? 0 : s.fillMethod == FillMethod::Horizontal ? 1 : s.fillMethod == FillMethod::Vertical ? 2 : 3;
+  const int gradient = !s.gradient ? 0 : s.gradientType == GradientType::Radial ? 2 : 1;
+  return int(s.shape) | fill << 3 | gradient << 5;
+}
+
+const Shader& ImageShader(int variant) {
   Engine& engine = Engine::Current();
-  if (Shader* s = engine.FindAsset<Shader>("ProceduralImage")) return *s;
+  const std::string name = "ProceduralImage#" + std::to_string(variant);
+  if (Shader* s = engine.FindAsset<Shader>(name)) return *s;
   std::vector<ShaderProperty> props;
-  for (const char* n : {"_Shape", "_Size", "_Radii", "_Tip", "_Star", "_StarOffset", "_Fill", "_Fill2", "_Grad"})
+  for (const char* n : {"_Shape", "_Size", "_Radii", "_Tip", "_Star", "_StarOffset", "_Rot", "_Fill", "_Fill2", "_Grad"})
     props.push_back({n, PropertyType::Vector, {}});
   props.push_back({"_OutlineColor", PropertyType::Color, {0.0f, 0.0f, 0.0f, 1.0f}});
   for (const char* n : kGradNames) props.push_back({n, PropertyType::Color, {1.0f, 1.0f, 1.0f, 1.0f}});
-  return *Shader::CreateOverlay(engine, "ProceduralImage", kShaderBody, std::move(props));
+  std::string body = "#define KORRIN_IMAGE_SHAPE " + std::to_string(variant & 7) + "\n";
+  body += "#define KORRIN_IMAGE_FILL " + std::to_string((variant >> 3) & 3) + "\n";
+  body += "#define KORRIN_IMAGE_GRADIENT " + std::to_string((variant >> 5) & 3) + "\n";
+  return *Shader::CreateOverlay(engine, name, body + kShaderBody, std::move(props));
 }
 
 // Writes only what changed, so an unchanged image keeps its material's version.
@@ -261,7 +258,10 @@ ProceduralGraphic::ProceduralGraphic(const ProceduralGraphic& other)
 ProceduralGraphic::~ProceduralGraphic() { delete material_; }
 
 const Material& ProceduralGraphic::material() const {
-  if (!material_) material_ = new Material(&ImageShader(), "ProceduralImage");
+  if (!material_) {
+    material_ = new Material(&ImageShader(0), "ProceduralImage");
+    variant_ = 0;
+  }
   return *material_;
 }
 
@@ -286,12 +286,23 @@ ProceduralShape ProceduralGraphic::Resolve(Vec2 sizePx, float ppu) const {
 
 void ProceduralGraphic::WriteMaterial(const ProceduralShape& s) const {
   Material& m = const_cast<Material&>(material());
+  const int variant = VariantOf(s);
+  if (variant != variant_) {  // rare (a new shape or kind of fill): looked up by name, which allocates
+    m.SetShader(ImageShader(variant));
+    variant_ = variant;
+  }
   Put(m, "_Shape", {float(int(s.shape)), s.rotation, s.falloff, s.stroke});
+  const float a = s.rotation * mathf::kDeg2Rad;
+  Put(m, "_Rot", {std::cos(a), std::sin(a), 0.0f, 0.0f});
   Put(m, "_Size", {s.size.x, s.size.y, s.outline, s.circleRadius});
   Put(m, "_Radii", s.radii);
   Put(m, "_Tip", s.tip);
-  Put(m, "_Star", {s.starPoints, s.starInset, s.starRadius, 0.0f});
-  Put(m, "_StarOffset", {s.starOffset.x, s.starOffset.y, 0.0f, 0.0f});
+  if (s.shape == DrawShape::NStarPolygon) {
+    const Vec3 star = s.StarCorners();
+    const float points = std::clamp(std::round(s.starPoints), 3.0f, 32.0f);
+    Put(m, "_Star", {points, star.x, star.y, star.z});
+    Put(m, "_StarOffset", {s.starOffset.x, s.starOffset.y, mathf::kPi / points, 0.0f});
+  }
   Put(m, "_Fill", {s.filled ? 1.0f : 0.0f, float(int(s.fillMethod)), float(int(s.fillOrigin)), s.fillAmount});
   Put(m, "_Fill2", {s.fillClockwise ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f});
   Put(m, "_Grad", {s.gradient ? 1.0f : 0.0f, float(int(s.gradientType)), s.gradientRotation, 0.0f});

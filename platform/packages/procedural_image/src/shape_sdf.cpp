@@ -1,5 +1,6 @@
-// Signed distances of the procedural shapes, on the CPU. The interface shader (shader.cpp) runs
-// the same steps in GLSL; keep the two in step.
+// Signed distances of the procedural shapes, on the CPU. The interface shader (procedural_image.cpp)
+// runs the same steps in GLSL, keep the two in step; only the star is measured there another way
+// (in one folded half sector, not against every edge), so the tests check one against the other.
 #include <algorithm>
 #include <cmath>
 
@@ -103,6 +104,13 @@ float Polygon(Vec2 p, int n, VertexAt&& at) {
   return s * std::sqrt(d);
 }
 
+int StarPointCount(float points) { return std::clamp(int(std::lround(points)), 3, 32); }
+
+// Rounding no wider than the tips allow.
+float StarRounding(float radius, float outerR, int points) {
+  return std::clamp(radius, 0.0f, outerR * std::sin(kPi / float(points)) * 0.5f);
+}
+
 float Coverage(float d, float falloff) { return mathf::Clamp01(0.5f - d / std::max(falloff, 1e-3f)); }
 
 }  // namespace
@@ -132,16 +140,23 @@ float ProceduralShape::SignedDistance(Vec2 pixel) const {
       return RoundedConvex(p, v, r, 6);
     }
     case DrawShape::NStarPolygon: {
-      const int points = std::clamp(int(std::lround(starPoints)), 3, 32);
+      const int points = StarPointCount(starPoints);
       const float outerR = std::min(h.x, h.y);
       const float innerR = std::max(outerR - starInset, 0.0f);
-      // Rounding no wider than the tips allow.
-      const float r = std::clamp(starRadius, 0.0f, outerR * std::sin(kPi / float(points)) * 0.5f);
+      const float r = StarRounding(starRadius, outerR, points);
       const Vec2 q = p - starOffset;
       return Polygon(q, 2 * points, [&](int i) { return StarPointEroded(i, points, outerR, innerR, r); }) - r;
     }
   }
   return mathf::kInfinity;
+}
+
+Vec3 ProceduralShape::StarCorners() const {
+  const int points = StarPointCount(starPoints);
+  const float outerR = std::min(size.x, size.y) * 0.5f;
+  const float innerR = std::max(outerR - starInset, 0.0f);
+  const float r = StarRounding(starRadius, outerR, points);
+  return {StarPointEroded(0, points, outerR, innerR, r).Magnitude(), StarPointEroded(1, points, outerR, innerR, r).Magnitude(), r};
 }
 
 Color ProceduralShape::Evaluate(Vec2 pixel) const {

@@ -130,3 +130,41 @@ TEST_F(ProceduralImageDraw, FillAndGradientLandOnTheirPixels) {
   EXPECT_GT(At(40, 240).r, 0.8f);
   EXPECT_LT(At(200, 240).b, 0.05f);
 }
+
+TEST_F(ProceduralImageDraw, StarsMatchTheCpuOverTheirWholeRect) {
+  // The shader measures a star in one folded sector, the CPU against every edge: they must agree
+  // on every pixel, tips, inner corners and roundings included.
+  struct Case {
+    Vec2 pos;
+    NStarPolygonSettings star;
+    float rotation;
+  };
+  const Case cases[] = {
+      {{-300, 0}, {5, 100, 30, {}}, 0},        // rounded tips and corners
+      {{300, 0}, {7, 60, 0, {20, -30}}, 17},   // sharp, offset and rotated
+      {{0, -600}, {3, 160, 12, {}}, -40},      // deep inset, rotated
+  };
+  std::vector<ProceduralImageFull*> stars;
+  for (const Case& c : cases) {
+    ProceduralImageFull* s = Make<ProceduralImageFull>(c.pos, {400, 400});
+    s->SetDrawShape(DrawShape::NStarPolygon);
+    s->SetNStarPolygon(c.star);
+    s->SetShapeRotation(c.rotation);
+    s->SetColor(Color::yellow());
+    stars.push_back(s);
+  }
+  Grab();
+  ASSERT_EQ(width, 270);
+  for (size_t i = 0; i < stars.size(); ++i) {
+    const Vec2 centre{135 + cases[i].pos.x / 4, 240 + cases[i].pos.y / 4};
+    int lit = 0;
+    for (int y = int(centre.y) - 50; y < int(centre.y) + 50; ++y)
+      for (int x = int(centre.x) - 50; x < int(centre.x) + 50; ++x) {
+        const Color want = Predict(*stars[i], centre, {100, 100}, x, y), got = At(x, y);
+        lit += got.g > 0.5f;
+        ASSERT_NEAR(got.g, want.g, 0.03f) << "star " << i << " at " << x << "," << y;
+        ASSERT_NEAR(got.r, want.r, 0.03f) << "star " << i << " at " << x << "," << y;
+      }
+    EXPECT_GT(lit, 1000) << "star " << i;  // it really was drawn
+  }
+}

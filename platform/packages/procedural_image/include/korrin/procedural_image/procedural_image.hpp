@@ -119,6 +119,10 @@ struct ProceduralShape {
   // Signed distance in pixels from the shape's edge (negative inside) of a point given in
   // pixels from the rect's centre, before stroke and outline.
   float SignedDistance(Vec2 p) const;
+  // The star drawn: the distances of its rounded-off tip and inner corner from the centre (of the
+  // star shrunk by the rounding) and the rounding, pixels. Tips and corners lie on rays from the
+  // centre, so the shader folds every point into one tip's half sector.
+  Vec3 StarCorners() const;
   // The colour drawn at a point (pixels from the centre), straight alpha.
   Color Evaluate(Vec2 p) const;
   // Extra room round the rect the quad needs for the outline and the soft edge, pixels.
@@ -176,6 +180,7 @@ class ProceduralGraphic : public Graphic {
   Color outlineColor_ = Color::black();
   float fillAmount_ = 1.0f;
   mutable Material* material_ = nullptr;  // owned: deleted with the graphic
+  mutable int variant_ = -1;              // the shader variant material_ has
 };
 
 class ProceduralImage : public ProceduralGraphic {
