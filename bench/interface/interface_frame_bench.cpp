@@ -4,6 +4,10 @@
 // loop of its script, so every animation has run once. Reports the ratio to the limit, the draw
 // calls and the heap allocations per steady-state frame (the goal: none but the driver's).
 //
+// A second row draws one big interface image of each kind the demo uses (a rounded star, a stroked
+// ring, a plain rounded panel) alone, beside the same frame with nothing in it: what a pixel of
+// each costs.
+//
 // llvmpipe runs on LP_NUM_THREADS threads; unless set, this benchmark uses 2, the machine the
 // budget is for.
 #include <benchmark/benchmark.h>
@@ -15,7 +19,9 @@
 #include "interface_scene.hpp"
 #include "korrin/core/engine.hpp"
 #include "korrin/core/random.hpp"
+#include "korrin/procedural_image/procedural_image.hpp"
 #include "korrin/render/render.hpp"
+#include "korrin/ui/ui.hpp"
 #include "korrin_test/alloc_counter.hpp"
 
 using namespace korrin;
@@ -33,11 +39,37 @@ void BuildEmpty() {
   cam->AddComponent<Camera>()->backgroundColor = Color{0.06f, 0.07f, 0.13f, 1};
 }
 
+// One image of 900 x 900 canvas units in the middle of the screen. Kinds: 0 none, 1 a rounded
+// five-point star, 2 a stroked ring, 3 a plain image with rounded corners.
+void BuildOneImage(int kind) {
+  BuildEmpty();
+  if (kind == 0) return;
+  Canvas* canvas = Canvas::Create("Canvas");
+  SceneObject* o = CreateUiObject("Image", &canvas->transform());
+  RectTransform::Of(*o)->SetSizeDelta({900, 900});
+  if (kind == 1) {
+    auto* star = o->AddComponent<ProceduralImage>();
+    star->SetDrawShape(DrawShape::NStarPolygon);
+    star->SetStarPolygonSideCount(5);
+    star->SetStarPolygonInset(220);
+    star->SetStarPolygonCornerRadius(40);
+  } else if (kind == 2) {
+    auto* ring = o->AddComponent<ProceduralImage>();
+    ring->SetDrawShape(DrawShape::Circle);
+    ring->SetCircleRadius(440);
+    ring->SetStrokeWidth(30);
+    ring->SetFalloffDistance(4);
+  } else {
+    o->AddComponent<Image>()->cornerRadius = 40;
+  }
+}
+
 struct Demo {
   Engine engine;
   RenderSystem* rs = nullptr;
 
-  Demo(int width, int height, bool empty) {
+  // `image` >= 0: the one-image scene of that kind instead of the demo.
+  Demo(int width, int height, bool empty, int image = -1) {
     Random::Seed(4242);
     WindowSettings s;
     s.width = width;
@@ -46,7 +78,9 @@ struct Demo {
     s.highDpi = false;
     s.installInput = false;
     rs = &RenderSystem::Open(engine, s);
-    if (empty)
+    if (image >= 0)
+      engine.SetSceneList({{"One Image", [image](Scene&) { BuildOneImage(image); }}});
+    else if (empty)
       engine.SetSceneList({{"Empty", [](Scene&) { BuildEmpty(); }}});
     else
       engine.SetSceneList({{"Interface Demo", [](Scene&) { app::BuildInterfaceScene(); }}});
@@ -54,11 +88,11 @@ struct Demo {
   }
 };
 
-void BM_InterfaceFrame(benchmark::State& state) {
+void RunFrames(benchmark::State& state, int image) {
   std::unique_ptr<Demo> demo;
   try {
     demo = std::make_unique<Demo>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                  state.range(2) != 0);
+                                  image < 0 && state.range(2) != 0, image);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -91,6 +125,9 @@ void BM_InterfaceFrame(benchmark::State& state) {
   state.counters["driver_allocs_per_frame"] = static_cast<double>(allocs.driver) / static_cast<double>(frames);
 }
 
+void BM_InterfaceFrame(benchmark::State& state) { RunFrames(state, -1); }
+void BM_OneImageFrame(benchmark::State& state) { RunFrames(state, static_cast<int>(state.range(2))); }
+
 // Arguments: width, height and whether to draw the empty peer instead. 252 frames are one loop of
 // the scripted finger.
 BENCHMARK(BM_InterfaceFrame)
@@ -99,6 +136,16 @@ BENCHMARK(BM_InterfaceFrame)
     ->Args({1080, 1920, 1})
     ->Args({540, 960, 0})
     ->Iterations(252)
+    ->Unit(benchmark::kMillisecond);
+
+// Arguments: width, height and the kind of image (BuildOneImage); kind 0 is the empty peer.
+BENCHMARK(BM_OneImageFrame)
+    ->ArgNames({"w", "h", "image"})
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 1})
+    ->Args({1080, 1920, 2})
+    ->Args({1080, 1920, 3})
+    ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

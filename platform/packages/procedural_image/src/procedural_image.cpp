@@ -138,7 +138,7 @@ vec4 GradientAt(float t) {
 #endif
 
 vec4 OverlayColor() {
-  vec2 pixel = v_Local - v_Params.xy * 0.5;
+  vec2 pixel = v_UV;  // pixels from the rect's centre, set per corner (a quad may be a piece of the image)
   float falloff = _Shape.z;
   float d = ShapeDistance(pixel);
   float stroke = _Shape.w;
@@ -321,18 +321,38 @@ void ProceduralGraphic::BuildQuads(const GraphicContext& ctx, std::vector<UiQuad
   s.outlineColor.a *= ctx.multiply.a;
   WriteMaterial(s);
   // The quad reaches past the rect for the outline and the soft edge.
-  const float pad = s.padding() / ppu;
-  const Vec3 local[4] = {{r.xMin() - pad, r.yMin() - pad, 0.0f},
-                         {r.xMin() - pad, r.yMax() + pad, 0.0f},
-                         {r.xMax() + pad, r.yMax() + pad, 0.0f},
-                         {r.xMax() + pad, r.yMin() - pad, 0.0f}};
-  UiQuad q;
-  for (int i = 0; i < 4; ++i) q.corners[i] = ToVec2(ctx.localToScreen->MultiplyPoint3x4(local[i]));
-  q.color = FinalColor(ctx);
-  q.material = material_;
-  q.params = {(r.width + 2.0f * pad) * ppu, (r.height + 2.0f * pad) * ppu, 0.0f, 0.0f};
-  q.clip = ctx.clip;
-  out.push_back(q);
+  const Vec2 half = s.size * 0.5f + Vec2{s.padding(), s.padding()};
+  const Vec2 centre = r.center();
+  const Color color = FinalColor(ctx);
+  // A piece from (x0, y0) to (x1, y1), pixels from the centre; its UVs are those pixels.
+  auto piece = [&](float x0, float y0, float x1, float y1) {
+    const Vec2 px[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    UiQuad q;
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 l = centre + px[i] / ppu;
+      q.corners[i] = ToVec2(ctx.localToScreen->MultiplyPoint3x4({l.x, l.y, 0.0f}));
+      q.uv[i] = px[i];
+    }
+    q.color = color;
+    q.material = material_;
+    q.params = {x1 - x0, y1 - y0, 0.0f, 0.0f};
+    q.clip = ctx.clip;
+    out.push_back(q);
+  };
+  // A ring draws nothing well inside its inner edge: leave out the largest square there, so those
+  // pixels are not shaded at all (four pieces round it instead of one quad).
+  const float hole = s.shape == DrawShape::Circle && s.stroke > 0.0f
+                         ? (s.circleRadius - s.stroke - s.falloff - 1.0f) * 0.70710678f
+                         : 0.0f;
+  const float a = std::min({hole, half.x, half.y});
+  if (a < 8.0f) {
+    piece(-half.x, -half.y, half.x, half.y);
+    return;
+  }
+  piece(-half.x, -half.y, half.x, -a);
+  piece(-half.x, a, half.x, half.y);
+  piece(-half.x, -a, -a, a);
+  piece(a, -a, half.x, a);
 }
 
 bool ProceduralGraphic::HitTestLocal(Vec2 local) const {

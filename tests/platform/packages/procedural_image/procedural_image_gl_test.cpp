@@ -131,40 +131,44 @@ TEST_F(ProceduralImageDraw, FillAndGradientLandOnTheirPixels) {
   EXPECT_LT(At(200, 240).b, 0.05f);
 }
 
-TEST_F(ProceduralImageDraw, StarsMatchTheCpuOverTheirWholeRect) {
-  // The shader measures a star in one folded sector, the CPU against every edge: they must agree
-  // on every pixel, tips, inner corners and roundings included.
+TEST_F(ProceduralImageDraw, StarsAndRingsMatchTheCpuOverTheirWholeRect) {
+  // The shader measures a star in one folded sector, the CPU against every edge; a ring is drawn as
+  // four pieces round its empty middle. Both must agree with the CPU on every pixel of the rect.
   struct Case {
     Vec2 pos;
+    DrawShape shape;
     NStarPolygonSettings star;
-    float rotation;
+    float rotation, stroke;
   };
   const Case cases[] = {
-      {{-300, 0}, {5, 100, 30, {}}, 0},        // rounded tips and corners
-      {{300, 0}, {7, 60, 0, {20, -30}}, 17},   // sharp, offset and rotated
-      {{0, -600}, {3, 160, 12, {}}, -40},      // deep inset, rotated
+      {{-300, 0}, DrawShape::NStarPolygon, {5, 100, 30, {}}, 0, 0},       // rounded tips and corners
+      {{300, 0}, DrawShape::NStarPolygon, {7, 60, 0, {20, -30}}, 17, 0},  // sharp, offset and rotated
+      {{0, -600}, DrawShape::NStarPolygon, {3, 160, 12, {}}, -40, 0},     // deep inset, rotated
+      {{0, 600}, DrawShape::Circle, {}, 0, 24},                          // a thin ring, soft edge
   };
-  std::vector<ProceduralImageFull*> stars;
+  std::vector<ProceduralImageFull*> images;
   for (const Case& c : cases) {
     ProceduralImageFull* s = Make<ProceduralImageFull>(c.pos, {400, 400});
-    s->SetDrawShape(DrawShape::NStarPolygon);
+    s->SetDrawShape(c.shape);
     s->SetNStarPolygon(c.star);
     s->SetShapeRotation(c.rotation);
+    s->SetStrokeWidth(c.stroke);
+    if (c.stroke > 0) s->SetFalloffDistance(8);
     s->SetColor(Color::yellow());
-    stars.push_back(s);
+    images.push_back(s);
   }
   Grab();
   ASSERT_EQ(width, 270);
-  for (size_t i = 0; i < stars.size(); ++i) {
+  for (size_t i = 0; i < images.size(); ++i) {
     const Vec2 centre{135 + cases[i].pos.x / 4, 240 + cases[i].pos.y / 4};
     int lit = 0;
     for (int y = int(centre.y) - 50; y < int(centre.y) + 50; ++y)
       for (int x = int(centre.x) - 50; x < int(centre.x) + 50; ++x) {
-        const Color want = Predict(*stars[i], centre, {100, 100}, x, y), got = At(x, y);
+        const Color want = Predict(*images[i], centre, {100, 100}, x, y), got = At(x, y);
         lit += got.g > 0.5f;
-        ASSERT_NEAR(got.g, want.g, 0.03f) << "star " << i << " at " << x << "," << y;
-        ASSERT_NEAR(got.r, want.r, 0.03f) << "star " << i << " at " << x << "," << y;
+        ASSERT_NEAR(got.g, want.g, 0.03f) << "image " << i << " at " << x << "," << y;
+        ASSERT_NEAR(got.r, want.r, 0.03f) << "image " << i << " at " << x << "," << y;
       }
-    EXPECT_GT(lit, 1000) << "star " << i;  // it really was drawn
+    EXPECT_GT(lit, 200) << "image " << i;  // it really was drawn
   }
 }
