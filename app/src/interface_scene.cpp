@@ -436,16 +436,16 @@ void BuildInterfaceScene(InterfaceLayout* layout, bool scriptedFinger) {
   prefab->wordWrap = false;
   prefabObj->SetActive(false);
   labels->AddComponentWith<SceneLabelManager>([&](SceneLabelManager& m) { m.labelPrefab = prefab; });
-  struct BlockSpec {
+  struct BlockPlace {
     const char* name;
     Vec3 at;
     Color color;
     float phase;
   };
-  const BlockSpec specs[] = {{"Mira", {-0.95f, -0.45f, 0}, {1.0f, 0.45f, 0.4f, 1}, 0.0f},
+  const BlockPlace places[] = {{"Mira", {-0.95f, -0.45f, 0}, {1.0f, 0.45f, 0.4f, 1}, 0.0f},
                              {"Tobb", {0.0f, -0.2f, 0.6f}, {0.45f, 0.85f, 0.45f, 1}, 2.1f},
                              {"Vel", {0.95f, -0.5f, 0}, {0.45f, 0.62f, 1.0f, 1}, 4.2f}};
-  for (const BlockSpec& s : specs) {
+  for (const BlockPlace& s : places) {
     SceneObject* block = SceneObject::Create(s.name);
     block->transform().SetPosition(s.at);
     block->transform().SetLocalScale({0.42f, 0.42f, 0.42f});
@@ -460,18 +460,18 @@ void BuildInterfaceScene(InterfaceLayout* layout, bool scriptedFinger) {
   RectTransform* ranking = ui.Panel(root, "Ranking", {-265, -535}, {490, 430});
   ui.Text(*ranking, "Ranking", {0, 170}, {440, 60}, 40, kInk, HorizontalAlign::Center, true);
   SceneObject::Create("Ranks")->AddComponent<RankManager>();
-  struct RowSpec {
+  struct RankEntry {
     const char* name;
     float start, gain;
     Color color;
   };
-  const RowSpec rows[] = {{"Mira", 120, 3, {1.0f, 0.55f, 0.5f, 1}},
+  const RankEntry rows[] = {{"Mira", 120, 3, {1.0f, 0.55f, 0.5f, 1}},
                           {"Tobb", 90, 7, {0.55f, 0.9f, 0.55f, 1}},
                           {"Vel", 60, 11, {0.55f, 0.7f, 1.0f, 1}},
                           {"Oska", 150, 1, kWarm}};
   const float top = 90, rowHeight = 76;
   float y = top;
-  for (const RowSpec& r : rows) {
+  for (const RankEntry& r : rows) {
     SceneObject* row = CreateUiObject(r.name, ranking);
     RectTransform* rt = Place(row, {0, y}, {440, 68});
     y -= rowHeight;

@@ -34,15 +34,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-struct BoxSpec {
+struct LayoutBox {
   Vec3 centre;
   float yaw;
 };
 
 // 80 unit boxes on a 10 x 8 grid, 2 apart, each turned a little; the sphere sits in front.
-std::vector<BoxSpec> Layout() {
+std::vector<LayoutBox> Layout() {
   Random::Seed(7);
-  std::vector<BoxSpec> boxes;
+  std::vector<LayoutBox> boxes;
   for (int i = 0; i < 80; ++i)
     boxes.push_back({{float(i % 10) * 2 - 9, 0.5f, float(i / 10) * 2 + 2}, Random::Range(-30.0f, 30.0f)});
   return boxes;
@@ -74,7 +74,7 @@ struct Worlds {
     direct.setGravity(btVector3(0, -9.81f, 0));
     btVector3 inertia;
     boxShape.calculateLocalInertia(1, inertia);
-    for (const BoxSpec& b : Layout()) {
+    for (const LayoutBox& b : Layout()) {
       const Quat q = Quat::Euler(0, b.yaw, 0);
       SceneObject* o = SceneObject::Create("box");
       o->transform().SetPositionAndRotation(b.centre, q);
@@ -347,7 +347,7 @@ struct Comparison {
 // frame: the arbiter where the two disagree.
 float ExactRayAmongBoxes(const Vec3& from, const Vec3& dir) {
   float best = -1;
-  for (const BoxSpec& b : Layout()) {
+  for (const LayoutBox& b : Layout()) {
     const Quat inv = Quat::Euler(0, b.yaw, 0).Inverse();
     const Vec3 o = inv * (from - b.centre), v = inv * dir;
     float t0 = -mathf::kInfinity, t1 = mathf::kInfinity;

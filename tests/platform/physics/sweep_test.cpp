@@ -8,14 +8,14 @@ namespace {
 
 constexpr float kTol = 1e-4f;
 
-struct BlockSpec {
+struct RoomBlock {
   const char* name;
   Vec3 centre, size;
   float yaw;  // degrees about y
 };
 
 // A 12 x 12 room (inner faces at +-5.5), 4 high, with blocks: some turned, one small.
-const BlockSpec kRoom[] = {
+const RoomBlock kRoom[] = {
     {"wall +x", {6, 0, 0}, {1, 4, 13}, 0},        {"wall -x", {-6, 0, 0}, {1, 4, 13}, 0},
     {"wall +z", {0, 0, 6}, {13, 4, 1}, 0},        {"wall -z", {0, 0, -6}, {13, 4, 1}, 0},
     {"block a", {2, 0, 2}, {1, 2, 1}, 0},          {"block b", {-2.5f, 0, 1.5f}, {1.5f, 2, 0.8f}, 30},
@@ -26,15 +26,15 @@ const BlockSpec kRoom[] = {
 class SphereSweep : public PhysicsTest {
  protected:
   void BuildRoom() {
-    for (const BlockSpec& b : kRoom) Box(b.name, b.centre, b.size, Quat::Euler(0, b.yaw, 0));
+    for (const RoomBlock& b : kRoom) Box(b.name, b.centre, b.size, Quat::Euler(0, b.yaw, 0));
     Step();
   }
 
   // Nearest reference hit over the room; `margin` gets the gap to the second nearest.
-  RefHit Reference(Vec3 o, Vec3 d, float r, float maxDistance, const BlockSpec** which, float* margin) const {
+  RefHit Reference(Vec3 o, Vec3 d, float r, float maxDistance, const RoomBlock** which, float* margin) const {
     RefHit best;
     float second = 1e30f;
-    for (const BlockSpec& b : kRoom) {
+    for (const RoomBlock& b : kRoom) {
       RefHit h = RefSweepBox(o, d, r, maxDistance, b.centre, b.size * 0.5f, Quat::Euler(0, b.yaw, 0));
       if (!h.hit) continue;
       if (!best.hit || h.t < best.t) {
@@ -50,7 +50,7 @@ class SphereSweep : public PhysicsTest {
   }
 
   bool FreeAt(Vec3 p, float r) const {
-    for (const BlockSpec& b : kRoom)
+    for (const RoomBlock& b : kRoom)
       if (SqrDistancePointBox(p, b.centre, b.size * 0.5f, Quat::Euler(0, b.yaw, 0)) < (r + 0.05f) * (r + 0.05f))
         return false;
     return true;
@@ -175,7 +175,7 @@ TEST_F(SphereSweep, BounceChainsInAWalledRoomMatchTheExactAnswer) {
     for (int bounce = 0; bounce < 10; ++bounce) {
       SCOPED_TRACE("chain " + std::to_string(chain) + " bounce " + std::to_string(bounce));
       const Vec3 dn = d.Normalized();
-      const BlockSpec* which = nullptr;
+      const RoomBlock* which = nullptr;
       float margin = 0;
       const RefHit ref = Reference(o, dn, r, 30, &which, &margin);
       CastHit hit;
