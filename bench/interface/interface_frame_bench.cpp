@@ -23,6 +23,7 @@
 #include "korrin/render/render.hpp"
 #include "korrin/ui/ui.hpp"
 #include "korrin_test/alloc_counter.hpp"
+#include "korrin_test/timed_frames.hpp"
 
 using namespace korrin;
 
@@ -97,32 +98,18 @@ void RunFrames(benchmark::State& state, int image) {
     state.SkipWithError(e.what());
     return;
   }
-  Engine& engine = demo->engine;
-  for (int i = 0; i < 260; ++i) engine.Step(1.0 / 60.0);  // one loop of the script, and a little
-  demo->rs->Finish();
-  const korrin_test::AllocationCounts allocBefore = korrin_test::Allocations();
-  double totalMs = 0.0, submitMs = 0.0;
-  long frames = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    engine.Step(1.0 / 60.0);
-    const auto t1 = std::chrono::steady_clock::now();
-    demo->rs->Finish();
-    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    ++frames;
-  }
-  const korrin_test::AllocationCounts allocs = korrin_test::Allocations() - allocBefore;
+  // One loop of the script, and a little, before timing.
+  const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, demo->engine, *demo->rs, 260);
   const FrameStats& st = demo->rs->stats();
-  const double frameMs = totalMs / static_cast<double>(frames);
+  const double frameMs = t.frameMs;
   state.counters["frame_ms"] = frameMs;
-  state.counters["submit_ms"] = submitMs / static_cast<double>(frames);
+  state.counters["submit_ms"] = t.submitMs;
   state.counters["limit_ms"] = kLimitMs;
   state.counters["ratio_to_limit"] = frameMs / kLimitMs;
   state.counters["draw_calls"] = st.drawCalls;
   state.counters["overlay_calls"] = st.overlayDrawCalls;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs.notDriver()) / static_cast<double>(frames);
-  state.counters["driver_allocs_per_frame"] = static_cast<double>(allocs.driver) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = t.PerFrame(t.allocs.notDriver());
+  state.counters["driver_allocs_per_frame"] = t.PerFrame(t.allocs.driver);
 }
 
 void BM_InterfaceFrame(benchmark::State& state) { RunFrames(state, -1); }

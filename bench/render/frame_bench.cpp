@@ -18,6 +18,7 @@
 #include "korrin/core/screen.hpp"
 #include "korrin/render/render.hpp"
 #include "korrin_test/alloc_counter.hpp"
+#include "korrin_test/timed_frames.hpp"
 
 using namespace korrin;
 
@@ -161,28 +162,13 @@ void BM_Frame(benchmark::State& state) {
     state.SkipWithError(e.what());
     return;
   }
-  Engine& engine = scene->engine;
-  for (int i = 0; i < 30; ++i) engine.Step(1.0 / 60.0);  // warm: uploads, atlases, pools
-  scene->rs->Finish();
-  const korrin_test::AllocationCounts allocBefore = korrin_test::Allocations();
-  double totalMs = 0.0, submitMs = 0.0;
-  long frames = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    engine.Step(1.0 / 60.0);
-    const auto t1 = std::chrono::steady_clock::now();
-    scene->rs->Finish();
-    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    ++frames;
-  }
-  const korrin_test::AllocationCounts allocs = korrin_test::Allocations() - allocBefore;
+  const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, scene->engine, *scene->rs, 30);
   const FrameStats& st = scene->rs->stats();
-  const double frameMs = totalMs / static_cast<double>(frames);
+  const double frameMs = t.frameMs;
   state.counters["frame_ms"] = frameMs;
   // The step itself, before the rasteriser has finished: game code, draw submission and, on
   // llvmpipe, vertex work and binning, which run on this thread ahead of the rasterisation.
-  state.counters["submit_ms"] = submitMs / static_cast<double>(frames);
+  state.counters["submit_ms"] = t.submitMs;
   state.counters["limit_ms"] = kLimitMs;
   state.counters["ratio_to_limit"] = frameMs / kLimitMs;
   state.counters["draw_calls"] = st.drawCalls;
@@ -190,8 +176,8 @@ void BM_Frame(benchmark::State& state) {
   state.counters["overlay_calls"] = st.overlayDrawCalls;
   state.counters["instances"] = st.instances;
   // Ours and other libraries' apart from the GL driver's, which allocates while it draws.
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs.notDriver()) / static_cast<double>(frames);
-  state.counters["driver_allocs_per_frame"] = static_cast<double>(allocs.driver) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = t.PerFrame(t.allocs.notDriver());
+  state.counters["driver_allocs_per_frame"] = t.PerFrame(t.allocs.driver);
 }
 
 // Arguments: width, height and whether a post-processing volume is active.

@@ -19,6 +19,7 @@
 #include "korrin/ui/ui.hpp"
 #include "korrin/ui/world_space.hpp"
 #include "korrin_test/alloc_counter.hpp"
+#include "korrin_test/timed_frames.hpp"
 
 using namespace korrin;
 
@@ -106,29 +107,14 @@ void RunFrames(benchmark::State& state, bool world) {
     state.SkipWithError(e.what());
     return;
   }
-  Engine& engine = scene->engine;
-  for (int i = 0; i < 60; ++i) engine.Step(1.0 / 60.0);  // warm: uploads, atlases
-  scene->rs->Finish();
-  const korrin_test::AllocationCounts before = korrin_test::Allocations();
-  double totalMs = 0.0, submitMs = 0.0;
-  long frames = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    engine.Step(1.0 / 60.0);
-    const auto t1 = std::chrono::steady_clock::now();
-    scene->rs->Finish();
-    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    ++frames;
-  }
-  const korrin_test::AllocationCounts allocs = korrin_test::Allocations() - before;
+  const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, scene->engine, *scene->rs, 60);
   const FrameStats& st = scene->rs->stats();
-  const double frameMs = totalMs / static_cast<double>(frames);
+  const double frameMs = t.frameMs;
   state.counters["frame_ms"] = frameMs;
-  state.counters["submit_ms"] = submitMs / static_cast<double>(frames);
+  state.counters["submit_ms"] = t.submitMs;
   state.counters["scene_calls"] = st.sceneDrawCalls;
   state.counters["overlay_calls"] = st.overlayDrawCalls;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs.notDriver()) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = t.PerFrame(t.allocs.notDriver());
   if (world && gScreenMs > 0) state.counters["world_vs_screen"] = frameMs / gScreenMs;
   if (!world) gScreenMs = frameMs;
   Screen::Reset();

@@ -1,0 +1,45 @@
+#pragma once
+// Times rendered frames for a benchmark: each iteration steps the engine one 60 Hz frame and waits
+// for the rasteriser, after `warmFrames` untimed frames (uploads, atlases, pools).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "korrin/core/engine.hpp"
+#include "korrin/render/render.hpp"
+#include "korrin_test/alloc_counter.hpp"
+
+namespace korrin_test {
+
+struct TimedFrames {
+  double frameMs = 0;   // step and finished rasterisation, per frame
+  double submitMs = 0;  // the step alone: game code, submission and, on llvmpipe, vertex work and binning
+  long frames = 0;
+  AllocationCounts allocs;  // over the timed frames
+
+  double PerFrame(long count) const { return static_cast<double>(count) / static_cast<double>(frames); }
+};
+
+inline TimedFrames TimeFrames(benchmark::State& state, korrin::Engine& engine, korrin::RenderSystem& rs,
+                              int warmFrames) {
+  for (int i = 0; i < warmFrames; ++i) engine.Step(1.0 / 60.0);
+  rs.Finish();
+  const AllocationCounts before = Allocations();
+  double totalMs = 0.0, submitMs = 0.0;
+  TimedFrames t;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.Step(1.0 / 60.0);
+    const auto t1 = std::chrono::steady_clock::now();
+    rs.Finish();
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    submitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    ++t.frames;
+  }
+  t.allocs = Allocations() - before;
+  t.frameMs = totalMs / static_cast<double>(t.frames);
+  t.submitMs = submitMs / static_cast<double>(t.frames);
+  return t;
+}
+
+}  // namespace korrin_test
