@@ -17,9 +17,6 @@
 #ifdef HAVE_KORRIN_PKG_DEMO
 #include "korrin/packages/demo.hpp"
 #endif
-#ifdef HAVE_KORRIN_PLATFORM_AUDIO
-#include "korrin/audio/audio.hpp"
-#endif
 
 namespace korrin::app {
 namespace {
