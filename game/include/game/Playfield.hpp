@@ -51,6 +51,19 @@ struct PlayfieldCell {
   int row = 0;
 };
 
+// The level's palette. `blockRamp[i]` colours a block of i + 1 points; a block above the ramp
+// takes its last colour.
+struct PlayfieldColours {
+  korrin::Color background{0.09f, 0.11f, 0.19f, 1};
+  korrin::Color floor{0.20f, 0.23f, 0.34f, 1};
+  korrin::Color wall{0.36f, 0.41f, 0.58f, 1};
+  korrin::Color obstacle{0.45f, 0.50f, 0.66f, 1};
+  korrin::Color tank{0.30f, 0.34f, 0.40f, 1};
+  korrin::Color player{0.30f, 0.88f, 0.68f, 1};
+  std::vector<korrin::Color> blockRamp{{1.00f, 0.78f, 0.30f, 1}, {1.00f, 0.55f, 0.32f, 1}, {0.95f, 0.36f, 0.42f, 1},
+                                       {0.80f, 0.30f, 0.62f, 1}, {0.55f, 0.36f, 0.85f, 1}, {0.34f, 0.48f, 0.95f, 1}};
+};
+
 struct PlayfieldDesc {
   int columns = 7;
   int rows = 8;
@@ -71,6 +84,7 @@ struct PlayfieldDesc {
   float aimDistance = 3.0f;
   float sweepRadius = 0.25f;
   float ballRadius = 0.2f;
+  PlayfieldColours colours;
 };
 
 // What the builder made, for level code, demos and tests.
