@@ -15,8 +15,7 @@
 
 #include "events/TweenExt.hpp"
 #ifdef HAVE_KORRIN_GAME
-#include "game/ui/CardUI.hpp"
-#include "game/ui/StarUI.hpp"
+#include "game/ui/ResultCardBuilder.hpp"
 #include "game/ui/UIManager.hpp"
 #endif
 #include "korrin/pool/object_pool.hpp"
@@ -361,38 +360,16 @@ void BuildInterfaceScene(InterfaceLayout* layout, bool scriptedFinger) {
     VelkorGUI::UIManager::totalStar = 3;
     RectTransform* win = ui.Area(root, "Win Panel", {0, 535}, {640, 380});
     winPanel = &win->sceneObject();
-    RectTransform* card = ui.Panel(*win, "Result Card", {0, 0}, {600, 350}, Color{0.18f, 0.2f, 0.36f, 0.97f});
-    if (layout) layout->blocks.pop_back();  // the win panel is the section
-    Label* score = ui.Text(*card, "SCORE 300", {0, 110}, {540, 80}, 56, Color::white(), HorizontalAlign::Center, true);
-    std::vector<Ref<VelkorGUI::StarUI>> stars;
-    const float delays[] = {0.7f, 0.9f, 1.1f};
-    for (int i = 0; i < 3; ++i) {
-      SceneObject* star = CreateUiObject("Star", card);
-      Place(star, {-140.0f + 140.0f * static_cast<float>(i), 0}, {120, 120});
-      SceneObject* core = CreateUiObject("Star Core", &star->transform());
-      Place(core, {0, 0}, {120, 120});
-      auto* img = core->AddComponent<ProceduralImage>();
-      img->SetDrawShape(DrawShape::NStarPolygon);
-      img->SetStarPolygonSideCount(5);
-      img->SetStarPolygonInset(30);
-      img->SetStarPolygonCornerRadius(6);
-      img->SetColor(kWarm);
-      stars.emplace_back(star->AddComponentWith<VelkorGUI::StarUI>([&](VelkorGUI::StarUI& st) {
-        st.starCore = &core->transform();
-        st.showDelay = delays[i];
-      }));
-    }
-    Button* replay = ui.MakeButton(*card, "Replay", {0, -112}, {200, 96});
+    VelkorGUI::ResultCardParts card = VelkorGUI::BuildResultCard(*win);
+    if (layout) layout->texts.push_back(card.score);
+    card.score->SetText("SCORE 300");
+    Button* replay = ui.MakeButton(*card.card, "Replay", {0, -112}, {200, 96});
     Ref<SceneObject> winRef(winPanel);
     replay->onClick.AddListener([winRef] {
       if (SceneObject* w = winRef.get()) {
         w->SetActive(false);
         w->SetActive(true);
       }
-    });
-    card->sceneObject().AddComponentWith<VelkorGUI::CardUI>([&](VelkorGUI::CardUI& c) {
-      c.scoreLabel = score;
-      c.stars = stars;
     });
   }
 #endif

@@ -1,0 +1,104 @@
+// A level scene in a window (SDL's offscreen video driver), played through real SDL mouse events:
+// press, drag, release fires, the turn runs to its end and the block in front loses points.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game_fixture.hpp"
+#include "events/TweenExt.hpp"
+#include "game/gameplay/Enemy.hpp"
+#include "korrin/render/render_system.hpp"
+#include "korrin_test/gl_context.hpp"
+
+namespace {
+
+// Writes the turn's events, in order, into `events`.
+class TurnEvents : public korrin::Component {
+ public:
+  explicit TurnEvents(std::vector<std::string>* out) : events(out) {}
+  std::vector<std::string>* events;
+  void OnCreate() override {
+    std::vector<std::string>* e = events;
+    TweenExt::Add(*this, GameEvent::LevelStart, [e] { e->push_back("LevelStart"); });
+    TweenExt::Add(*this, GameEvent::TurnStart, [e] { e->push_back("TurnStart"); });
+    TweenExt::Add(*this, GameEvent::TurnEnd, [e] { e->push_back("TurnEnd"); });
+  }
+};
+
+class WindowedLevel : public game_test::GameTest {
+ protected:
+  static constexpr int kW = 270, kH = 480;
+
+  void SetUp() override {
+    korrin::WindowSettings s;
+    s.width = kW;
+    s.height = kH;
+    s.highDpi = false;
+    s.headless = false;  // a real window, which SDL's offscreen driver keeps off screen
+    try {
+      korrin::RenderSystem::Open(engine, s);
+    } catch (const std::exception& e) {
+      KORRIN_NO_GL_CONTEXT(e.what());
+    }
+  }
+
+  // SDL's coordinates: from the window's top left.
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    const Uint32 id = w ? SDL_GetWindowID(w) : 0;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = id;
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.windowID = id;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+};
+
+TEST_F(WindowedLevel, ADragAndReleaseWithTheMouseFiresAndTheTurnHitsAndEnds) {
+  ASSERT_EQ(korrin::Screen::width(), kW);
+  LevelPack p;
+  p.source = "test";
+  p.levels.push_back(game_test::SmallLevel("Window Level", 0, 5));
+  p.levels.back().field.blocks.push_back({0, 4, 3, 1});  // a second block, so the hit wins nothing
+  Install(p);
+  Launch();
+  ASSERT_EQ(korrin::Scenes::activeName(), "Window Level");
+  // From here on the engine's input is the window's: SDL events, not the fixture's script.
+  std::vector<std::string> events;
+  korrin::SceneObject::Create("Turn Events")->AddComponent<TurnEvents>(&events);
+  Enemy* front = nullptr;
+  std::vector<Enemy*> blocks;
+  engine.FindAllOfType(blocks);
+  for (Enemy* b : blocks)
+    if (b->health == 5) front = b;
+  ASSERT_NE(front, nullptr);
+
+  // Press in the middle, drag a few pixels sideways and back, release: straight ahead.
+  Mouse(SDL_MOUSEMOTION, kW / 2, kH / 2);
+  Mouse(SDL_MOUSEBUTTONDOWN, kW / 2, kH / 2);
+  Frames(2);
+  Mouse(SDL_MOUSEMOTION, kW / 2 + 3, kH / 2);
+  Frames(2);
+  Mouse(SDL_MOUSEMOTION, kW / 2, kH / 2);
+  Frames(2);
+  Mouse(SDL_MOUSEBUTTONUP, kW / 2, kH / 2);
+  Frames(2);
+  ASSERT_EQ(events, (std::vector<std::string>{"LevelStart", "TurnStart"}));
+  for (int i = 0; i < 60 * 20 && events.size() < 3; ++i) Frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"LevelStart", "TurnStart", "TurnEnd"}));
+  EXPECT_LT(front->health, 5) << "the shot hit the block in front";
+}
+
+}  // namespace
