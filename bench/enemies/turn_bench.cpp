@@ -1,13 +1,15 @@
 // Whole turns of a level simulated headless with rendering off, against real time: the drag
 // aims, the release launches, the projectile flies its path through the blocks (hits, deaths,
 // figures, effects), returns, and the enemy phase steps and attacks until TurnEnd. A turn lasts
-// a few seconds of game time; the benchmark reports how many seconds of game it simulates per
-// second of real time (`x_real_time`, goal at least 500) at 1/60 s frames, next to the real-time
-// limit itself (1.0), and the heap allocations per turn (deaths copy their effects, and every
-// switch of a block's collider rebuilds its physics objects).
+// a few seconds of game time; the benchmarks report how many seconds of game they simulate per
+// second of real time (`x_real_time`) at 1/60 s frames, next to the goal, and the heap
+// allocations per turn and per frame, ours and other libraries' (Bullet's) apart. Allocations
+// include each new level's first turns, in which the effect and figure pools grow to the most
+// deaths seen at once and Bullet makes the proxies of thrown blocks.
 //
-// Each level is 42 blocks on a 7 x 12 field; a new level is built (outside the timing) when one
-// ends or has played eight turns, so every timed turn is a turn of play.
+// BM_WholeTurn: levels of 42 blocks on a 7 x 12 field; a new level is built (outside the timing)
+// when one ends or has played eight turns, so every timed turn is a turn of play (goal 500x).
+// BM_Level60: levels of 60 blocks played from their first turn to their end (goal 1000x).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,7 +30,6 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kGoal = 500.0;
 
 PlayfieldDesc Field(uint64_t seed) {
   korrin::Random::Seed(seed);
@@ -42,19 +43,33 @@ PlayfieldDesc Field(uint64_t seed) {
   return d;
 }
 
+// 60 blocks of 1 to 4 points on nine rows of a 7 x 12 field, three cells left open.
+PlayfieldDesc Field60(uint64_t seed) {
+  korrin::Random::Seed(seed);
+  PlayfieldDesc d;
+  d.columns = 7;
+  d.rows = 12;
+  d.playerHealth = 1e6f;
+  for (int r = 3; r < 12; ++r)
+    for (int c = 0; c < d.columns; ++c)
+      if (!(r == 11 && c % 3 == 0)) d.blocks.push_back({c, r, static_cast<float>(korrin::Random::Range(1, 5)), 1});
+  return d;
+}
+
 // One level in its own engine; counts its turns and game events.
 struct Level {
   korrin::ScriptedInput input;
   std::unique_ptr<korrin::Engine> engine;
   int turns = 0;
   int turnEnds = 0;
+  int64_t frames = 0;
   bool over = false;
 
-  explicit Level(uint64_t seed) {
+  explicit Level(const PlayfieldDesc& desc) {
     engine = std::make_unique<korrin::Engine>();
     engine->SetInputBackend(&input);
     korrin::Screen::SetSize(1080, 1920);
-    BuildPlayfield(Field(seed));
+    BuildPlayfield(desc);
     korrin::SceneObject* listener = korrin::SceneObject::Create("Turn Listener");
     auto* self = this;
     korrin::Tweens::addListener(*listener, static_cast<int>(GameEvent::TurnEnd), [self](const korrin::TweenEvent&) { ++self->turnEnds; });
@@ -79,48 +94,76 @@ struct Level {
     input.SetPointer({px, 900}, false);
     engine->Step(kFrame);
     if (touch) input.RemovePointer();
-    for (int f = 0; f < 60 * 60 && turnEnds == ends && !over; ++f) engine->Step(kFrame);
+    int f = 0;
+    for (; f < 60 * 60 && turnEnds == ends && !over; ++f) engine->Step(kFrame);
+    frames += 4 + f;
     ++turns;
     return engine->clock().time - start;
   }
 };
 
-void BM_WholeTurn(benchmark::State& state) {
+struct TurnTotals {
+  double gameSeconds = 0, realSeconds = 0;
+  int64_t turns = 0, frames = 0;
+  korrin_test::AllocationCounts allocs;
+
+  void Report(benchmark::State& state, double goal) const {
+    const double factor = realSeconds > 0 ? gameSeconds / realSeconds : 0;
+    const double t = turns ? static_cast<double>(turns) : 1, f = frames ? static_cast<double>(frames) : 1;
+    state.counters["x_real_time"] = factor;
+    state.counters["real_time_limit"] = 1.0;
+    state.counters["goal_x"] = goal;
+    state.counters["of_goal"] = factor / goal;
+    state.counters["game_s_per_turn"] = gameSeconds / t;
+    state.counters["frames_per_turn"] = static_cast<double>(frames) / t;
+    state.counters["allocs_per_turn"] = static_cast<double>(allocs.total()) / t;
+    state.counters["ours_allocs_per_turn"] = static_cast<double>(allocs.ours) / t;
+    state.counters["ours_allocs_per_frame"] = static_cast<double>(allocs.ours) / f;
+    state.counters["other_allocs_per_frame"] = static_cast<double>(allocs.other) / f;
+  }
+};
+
+// Plays `state`'s iterations as turns of levels from `field(seed)`, a new level (outside the
+// timing) when one is over or has played `maxTurns`.
+template <class Field>
+void PlayTurns(benchmark::State& state, Field field, int maxTurns, bool touch, double goal) {
   korrin::log::SetMinLevel(korrin::LogLevel::Error);
   uint64_t seed = 1;
-  auto level = std::make_unique<Level>(seed);
+  auto level = std::make_unique<Level>(field(seed));
   korrin::Random::Seed(99);
-  double gameSeconds = 0, realSeconds = 0;
-  long allocations = 0;
-  int64_t turns = 0;
+  TurnTotals sum;
   for (auto _ : state) {
-    if (level->over || level->turns >= 8) {
+    if (level->over || level->turns >= maxTurns) {
       state.PauseTiming();
       level.reset();
-      level = std::make_unique<Level>(++seed);
+      level = std::make_unique<Level>(field(++seed));
       state.ResumeTiming();
     }
     const float aim = korrin::Random::Range(-0.9f, 0.9f);
-    const long before = korrin_test::AllocationCount();
+    const int64_t frames = level->frames;
+    const korrin_test::AllocationCounts before = korrin_test::Allocations();
     const auto t0 = std::chrono::steady_clock::now();
-    gameSeconds += level->Turn(aim, state.range(0) == 1);
-    realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    allocations += korrin_test::AllocationCount() - before;
-    ++turns;
+    sum.gameSeconds += level->Turn(aim, touch);
+    sum.realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const korrin_test::AllocationCounts d = korrin_test::Allocations() - before;
+    sum.allocs = {sum.allocs.ours + d.ours, sum.allocs.driver + d.driver, sum.allocs.other + d.other};
+    sum.frames += level->frames - frames;
+    ++sum.turns;
   }
   level.reset();
   korrin::Screen::Reset();
-  const double factor = realSeconds > 0 ? gameSeconds / realSeconds : 0;
-  state.counters["x_real_time"] = factor;
-  state.counters["real_time_limit"] = 1.0;
-  state.counters["goal_x"] = kGoal;
-  state.counters["of_goal"] = factor / kGoal;
-  state.counters["game_s_per_turn"] = turns ? gameSeconds / static_cast<double>(turns) : 0;
-  state.counters["allocs_per_turn"] = turns ? static_cast<double>(allocations) / static_cast<double>(turns) : 0;
+  sum.Report(state, goal);
 }
+
+void BM_WholeTurn(benchmark::State& state) { PlayTurns(state, Field, 8, state.range(0) == 1, 500.0); }
+
+// A 60-block level headless with rendering off and a touch pointer, each level played to its end.
+void BM_Level60(benchmark::State& state) { PlayTurns(state, Field60, 1000, true, 1000.0); }
+
 // touch: the pointer leaves after each release; mouse: it stays, and the interface's event
 // system looks for what is under it every frame.
 BENCHMARK(BM_WholeTurn)->ArgName("touch")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(160);
+BENCHMARK(BM_Level60)->Unit(benchmark::kMillisecond)->Iterations(160);
 
 }  // namespace
 

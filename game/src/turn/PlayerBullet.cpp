@@ -17,18 +17,40 @@ void PlayerBullet::Show() {
 
 korrin::Spline* PlayerBullet::flightPath() const {
   korrin::SceneObject* o = flightPath_.get();
-  return o && !o->markedForDestroy() ? o->GetComponent<korrin::Spline>() : nullptr;
+  return o && o->activeSelf() && !o->markedForDestroy() ? o->GetComponent<korrin::Spline>() : nullptr;
 }
 
-void PlayerBullet::StartMoving() {
-  korrin::Spline& preview = *player->spline;
-  korrin::SplineFollower& f = *follower;
-  // A flight still under way (it cannot be, as aiming waits for the return) gives up its path.
-  if (korrin::SceneObject* old = flightPath_.get()) korrin::Destroy(old);
+// The first launch copies the preview's object; later ones rewrite that copy in place (its point
+// buffers keep their size), so a launch allocates nothing once warm. A preview with triggers is
+// copied anew, as copying triggers allocates anyway.
+korrin::Spline& PlayerBullet::TakeFlightPath(const korrin::Spline& preview) {
+  korrin::SceneObject* o = flightPath_.get();
+  if (o && !o->markedForDestroy() && preview.triggers().empty()) {
+    if (korrin::Spline* path = o->GetComponent<korrin::Spline>()) {
+      const korrin::Transform& from = preview.transform();
+      korrin::Transform& to = o->transform();
+      to.SetPositionAndRotation(from.position(), from.rotation());
+      to.SetLocalScale(from.lossyScale());
+      path->ClearTriggers();
+      path->SetMode(preview.mode());
+      path->SetClosed(preview.closed());
+      path->SetSamplesPerSegment(preview.samplesPerSegment());
+      path->SetSpace(preview.space());
+      path->SetPoints(preview.points(), preview.space());
+      o->SetActive(true);
+      return *path;
+    }
+  }
+  if (o) korrin::Destroy(o);
   korrin::SceneObject* copy = korrin::Instantiate(preview.sceneObject());
   copy->SetName("Flight Path");
   flightPath_ = copy;
-  korrin::Spline& path = copy->RequireComponent<korrin::Spline>();
+  return copy->RequireComponent<korrin::Spline>();
+}
+
+void PlayerBullet::StartMoving() {
+  korrin::SplineFollower& f = *follower;
+  korrin::Spline& path = TakeFlightPath(*player->spline);
   path.Rebuild(true);
   f.SetSpline(&path);
   f.Rebuild();
@@ -92,7 +114,7 @@ void PlayerBullet::onEndReached(double) {
   if (korrin::ParticleEmitter* jet = jetVFX.get()) jet->Stop();
   player->CatchBullet(transform());
   Show();
-  if (korrin::SceneObject* path = flightPath_.get()) korrin::Destroy(path);
-  flightPath_ = nullptr;
+  // Kept for the next launch, out of the scene's active objects until then.
+  if (korrin::SceneObject* path = flightPath_.get()) path->SetActive(false);
   TweenExt::Dispatch(*this, GameEvent::AllBulletReturned);
 }

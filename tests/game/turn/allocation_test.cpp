@@ -73,6 +73,42 @@ TEST_F(TurnAllocations, AimingAndFlyingAllocateNothing) {
   EXPECT_GT(hitFrames, 0) << "the flight touched blocks";
 }
 
+// The launch rewrites the flight path of the last flight instead of copying the preview's object:
+// once warm, the frames from the release to the first flight frame allocate nothing, and each
+// flight still runs along the path aimed for it.
+TEST_F(TurnAllocations, LaunchReusesTheLastFlightPath) {
+  PlayfieldDesc d;
+  d.blocks = {{1, 1, 30}, {3, 2, 30}, {5, 3, 30}, {2, 4, 50}, {4, 5, 30}, {6, 6, 20}, {0, 7, 40}};
+  d.playerHealth = 100;
+  Build(d);
+  // Twice round the same aims: the first round grows the buffers to the longest of the paths.
+  const float aims[] = {-1.8f, 0.6f, 2.2f, -0.4f};
+  korrin::SceneObject* firstPath = nullptr;
+  for (int turn = 0; turn < 8; ++turn) {
+    Aim(aims[turn % 4]);
+    const std::vector<korrin::SplinePoint> aimed = PreviewPoints();
+    korrin_test::AllocationWindow window;
+    Release();
+    Step(3);
+    const korrin_test::AllocationCounts c = window.counted();
+    korrin::Spline* path = field.bullet->flightPath();
+    ASSERT_NE(path, nullptr) << "turn " << turn;
+    if (turn == 0) firstPath = &path->sceneObject();
+    EXPECT_EQ(&path->sceneObject(), firstPath) << "turn " << turn;
+    ASSERT_EQ(path->pointCount(), static_cast<int>(aimed.size())) << "turn " << turn;
+    for (size_t i = 0; i < aimed.size(); ++i)
+      EXPECT_EQ(path->GetPoint(static_cast<int>(i)).position, aimed[i].position) << "turn " << turn << " point " << i;
+    if (turn >= 4) {
+      EXPECT_TRUE(korrin_test::CounterSawProbe(window));
+      EXPECT_EQ(c.ours, 0) << "turn " << turn;
+    }
+    RunFor(8);
+    EXPECT_EQ(field.bullet->flightPath(), nullptr) << "turn " << turn << " returned";
+    EXPECT_EQ(korrin::SceneObject::Find("Flight Path"), nullptr);
+    TweenExt::Dispatch(*field.player, GameEvent::TurnEnd);
+  }
+}
+
 // Hits that kill blocks too: once the effect and figure pools hold enough copies, a frame with
 // hits and deaths makes no copies. Its one allocation is the greying of a dying block: the
 // renderer of the number's world-space canvas has no material slot until the grey one is set.

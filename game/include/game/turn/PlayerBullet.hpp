@@ -53,6 +53,7 @@ class PlayerBullet : public korrin::Component {
   void OnDisable() override;
 
  private:
+  korrin::Spline& TakeFlightPath(const korrin::Spline& preview);
   void InitSpeed();
   void AccerateSpeed();
   void onEndReached(double percent);
