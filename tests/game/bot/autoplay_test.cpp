@@ -123,7 +123,7 @@ TEST_F(AutoplayTest, AMissingControlEndsTheRunWithAnError) {
   EXPECT_EQ(Run(o), 1);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 3u) << Output();
-  EXPECT_EQ(lines[1], "autoplay: error: no \"Next\" control within 3 s after level 0");
+  EXPECT_EQ(lines[1], "autoplay: error: no \"Next Button\" control within 3 s after level 0");
 }
 
 TEST_F(AutoplayTest, ProgressLinesComeEveryGivenNumberOfLevels) {

@@ -1,6 +1,6 @@
 #pragma once
 // Level scenes for the bot and the autoplay driver: a playfield, the first-input check, and the
-// game's panels with a "Next" control on the win panel and a "Retry" control on the fail panel.
+// game's panels with its next control on the win panel and its retry control on the fail panel.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "events/GameEvent.hpp"
+#include "game/KorrinGame.hpp"
 #include "game/Playfield.hpp"
 #include "game/ui/UIController.hpp"
 #include "game/ui/UIManager.hpp"
@@ -51,8 +52,8 @@ inline void BuildPanels() {
   SceneObject* fail = panel("Fail Panel");
   SceneObject* black = panel("Black");
   SceneObject* white = panel("White");
-  Button* next = control(win, "Next", {0, -400});
-  Button* retry = control(fail, "Retry", {0, -200});
+  Button* next = control(win, game_scene::kNextButtonName, {0, -400});
+  Button* retry = control(fail, game_scene::kRetryButtonName, {0, -200});
   auto* manager = SceneObject::Create("UI Manager")->AddComponentWith<VelkorGUI::UIManager>([&](VelkorGUI::UIManager& m) {
     m.blackBG = black;
     m.whiteBG = white;

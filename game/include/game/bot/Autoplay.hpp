@@ -3,7 +3,7 @@
 //
 // StartAutoplay adds an engine system that installs a scripted input backend and, whenever a
 // level scene (one holding a KorrinRotateInput) has been loaded, gives it a KorrinBot. At the end
-// of a level it presses the win panel's "Next" control or the fail panel's "Retry" control with a
+// of a level it presses the win panel's "Next" button or the fail panel's "Retry" button with a
 // pointer click on the button (press and release over its centre once it has stopped moving), so
 // the level loader moves on as it would for a player. After `levels` levels it prints the summary
 // and asks the engine to quit.
@@ -26,12 +26,14 @@
 // - the summary at the end: the counts, the shots, the wall time, and for each of the three
 //   measures its first..last value and its maximum over the levels played;
 // - a fault ends the run with one line starting "autoplay: error: " naming it: a level that
-//   reached the shot cap, no "Next" / "Retry" control within `buttonWaitSeconds`, nothing
+//   reached the shot cap, no next / retry control within `buttonWaitSeconds`, nothing
 //   happening (no shot, no level end, no load) for `stallSeconds` of game time.
 //
 // The exit status is 0 after `levels` levels, 1 after a fault.
 #include <cstdio>
 #include <string>
+
+#include "game/KorrinGame.hpp"
 
 namespace korrin {
 class Engine;
@@ -45,8 +47,8 @@ struct AutoplayOptions {
   int progressLevels = 25;
   double progressSeconds = 10;
   bool memoryColumns = false;  // tweens, listeners and resident memory on every level line
-  std::string nextControl = "Next";
-  std::string retryControl = "Retry";
+  std::string nextControl = game_scene::kNextButtonName;    // objects with a Button, by name
+  std::string retryControl = game_scene::kRetryButtonName;
   double buttonWaitSeconds = 15;  // game seconds for the control to appear and settle
   double stallSeconds = 180;      // game seconds with nothing happening
 };

@@ -1,0 +1,51 @@
+// Autoplay through the game's own scenes: the launcher, the level loader, the panels and their
+// buttons, for a small pack.
+#include <regex>
+
+#include "bot_fixture.hpp"
+#include "game/KorrinGame.hpp"
+#include "game/bot/Autoplay.hpp"
+
+using namespace korrin;
+
+namespace {
+
+LevelDesc Level(const char* name, std::vector<PlayfieldBlock> blocks, float health = 3) {
+  LevelDesc l;
+  l.name = name;
+  l.file = std::string(name) + ".json";
+  l.field.blocks = std::move(blocks);
+  l.field.playerHealth = health;
+  return l;
+}
+
+class GameScenesTest : public bot_test::LevelsTest {};
+
+TEST_F(GameScenesTest, AutoplayPlaysThePackInOrderThroughTheLauncherAndTheNextButton) {
+  LevelPack pack;
+  pack.source = "test";
+  pack.levels = {Level("Opening", {{3, 4, 1}, {2, 5, 2}}), Level("Middle", {{1, 3, 2}, {5, 3, 2}, {3, 6, 3}}),
+                 Level("Closing", {{0, 5, 3}, {6, 5, 3}, {3, 2, 1}})};
+  InstallGameScenes(engine, pack);
+  engine.LoadSceneNow(0);
+  AutoplayOptions o;
+  o.levels = 4;
+  o.out = out;
+  o.progress = false;
+  AutoplaySystem& system = StartAutoplay(engine, o);
+  for (double t = 0; t < 900 && !engine.quitRequested(); t += kFrame) Step();
+  ASSERT_TRUE(engine.quitRequested()) << Output();
+  EXPECT_EQ(AutoplayResult(system).exitStatus, 0) << Output();
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 5u) << Output();
+  const char* expected[] = {"level  1  \"Opening\" ", "level  2  \"Middle\" ", "level  3  \"Closing\" "};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(lines[i].starts_with(expected[i])) << lines[i];
+    EXPECT_NE(lines[i].find("  won  "), std::string::npos) << lines[i];
+  }
+  // After the last level a shuffled one follows.
+  EXPECT_NE(lines[3].find("  won  "), std::string::npos) << lines[3];
+  EXPECT_TRUE(lines[4].starts_with("autoplay: done  4 levels  4 won  0 lost")) << lines[4];
+}
+
+}  // namespace
