@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "game/ui/UIController.hpp"
 #include "game/ui/UIManager.hpp"
 #include "input/CheckFirstInput.hpp"
-#include "korrin/core/kvstore.hpp"
 #include "korrin/core/scene.hpp"
 #include "korrin/core/scene_object.hpp"
 #include "korrin/core/screen.hpp"
@@ -22,7 +20,7 @@
 #include "korrin/ui/canvas.hpp"
 #include "korrin/ui/graphic.hpp"
 #include "korrin/ui/rect_transform.hpp"
-#include "korrin_test/engine_fixture.hpp"
+#include "../turn/turn_fixture.hpp"
 
 namespace bot_test {
 
@@ -77,24 +75,13 @@ inline void BuildPanels() {
   retry->onClick.AddListener([ref] { ref->ResetLevel(); });
 }
 
-class LevelsTest : public korrin_test::EngineTest {
+// The turn tests' fixture (its own data folder, a 1080 x 1920 screen), with a scene list of whole
+// levels and the autoplay output caught in memory.
+class LevelsTest : public turn_test::TurnTest {
  protected:
-  LevelsTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    dataFolder = std::filesystem::path(::testing::TempDir()) / ("korrin_bot_" + name);
-    std::filesystem::remove_all(dataFolder);
-    korrin::KeyValueStore::SetGlobalFolder(dataFolder);
-    korrin::Screen::SetSize(1080, 1920);
-  }
   ~LevelsTest() override {
     if (out) std::fclose(out);
     std::free(buffer);
-    korrin::Screen::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dataFolder, ec);
   }
 
   // One scene per description, named after it, each a whole level.
@@ -129,7 +116,6 @@ class LevelsTest : public korrin_test::EngineTest {
     return lines;
   }
 
-  std::filesystem::path dataFolder;
   char* buffer = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
