@@ -10,6 +10,7 @@
 #include "effects/ModelFlicker.hpp"
 #include "effects/ScreenShake.hpp"
 #include "effects/Vibrator.hpp"
+#include "game/gameplay/BlockLook.hpp"
 #include "game/gameplay/CameraManager.hpp"
 #include "game/gameplay/Enemy.hpp"
 #include "game/gameplay/EnemyManager.hpp"
@@ -42,6 +43,7 @@
 #include "korrin/render/particles.hpp"
 #include "korrin/render/renderer.hpp"
 #include "korrin/render/shader.hpp"
+#include "korrin/render/texture.hpp"
 #include "korrin/spline/spline.hpp"
 #include "korrin/spline/spline_follower.hpp"
 #include "korrin/ui/canvas.hpp"
@@ -55,12 +57,25 @@ using korrin::Vec3;
 
 namespace {
 
-// Block colours by health: warm for one point, cooling as the number grows.
-Color HealthColor(float health) {
-  static const Color kRamp[] = {{1.00f, 0.78f, 0.30f, 1}, {1.00f, 0.55f, 0.32f, 1}, {0.95f, 0.36f, 0.42f, 1},
-                                {0.80f, 0.30f, 0.62f, 1}, {0.55f, 0.36f, 0.85f, 1}, {0.34f, 0.48f, 0.95f, 1}};
-  const int i = std::clamp(static_cast<int>(std::ceil(health)) - 1, 0, 5);
-  return kRamp[i];
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+Color Grey(Color c, float level) {
+  const float l = (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b) * level;
+  return {l, l, l * 1.04f, 1};
+}
+
+// Confetti pieces are small flat squares rather than soft dots.
+const korrin::Texture& ConfettiTexture() {
+  korrin::Engine& engine = korrin::Engine::Current();
+  static constexpr const char* kName = "Confetti Piece";
+  if (auto* t = engine.FindAsset<korrin::Texture>(kName)) return *t;
+  auto* t = engine.CreateAsset<korrin::Texture>(8, 8, korrin::TextureFormat::RGBA8, kName);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 0; x < 8; ++x) t->SetPixel(x, y, Color::white());
+  t->Apply();
+  return *t;
 }
 
 class Builder {
@@ -73,6 +88,7 @@ class Builder {
   Playfield Build() {
     Check();
     Lights();
+    Palette();
     Managers();
     Ground();
     for (const PlayfieldCell& o : desc.obstacles) Obstacle(o);
@@ -135,6 +151,7 @@ class Builder {
     positive(desc.aimDistance, "aimDistance", false);
     positive(desc.sweepRadius, "sweepRadius", false);
     positive(desc.ballRadius, "ballRadius", false);
+    if (desc.colours.blockRamp.empty()) throw std::invalid_argument("playfield: colours.blockRamp needs at least one colour");
   }
 
   korrin::Material* Lit(Color c) {
@@ -142,12 +159,7 @@ class Builder {
     m->SetColor(c);
     return m;
   }
-  korrin::Material* HealthMaterial(float health) {
-    const int key = std::clamp(static_cast<int>(std::ceil(health)), 1, 6);
-    korrin::Material*& m = healthMaterials[key];
-    if (!m) m = Lit(HealthColor(health));
-    return m;
-  }
+  const PlayfieldColours& Colours() const { return desc.colours; }
 
   SceneObject* Box(const char* name, Vec3 centre, Vec3 size, const char* tag, int layer, korrin::Material* m) {
     SceneObject* o = SceneObject::Create(name);
@@ -163,11 +175,27 @@ class Builder {
     return o;
   }
 
+  // A warm sun from behind the player's left and a cool ambient, balanced so a top face shows
+  // its palette colour as it is, the faces towards the camera a little darker and the faces
+  // turned away darker still: the shading alone tells the block's shape.
   void Lights() {
     SceneObject* sun = SceneObject::Create("Sun");
     sun->transform().SetEulerAngles({58, -30, 0});
-    sun->AddComponent<korrin::Light>()->intensity = 0.95f;
-    korrin::RenderSettings::Current().ambient = Color{0.46f, 0.48f, 0.58f, 1};
+    korrin::Light* light = sun->AddComponent<korrin::Light>();
+    light->color = Color{1.0f, 0.97f, 0.92f, 1};
+    light->intensity = 0.56f;
+    korrin::RenderSettings& rs = korrin::RenderSettings::Current();
+    rs.ambient = Color{0.50f, 0.52f, 0.57f, 1};
+    rs.shadowStrength = 0.30f;
+    rs.clearColor = Colours().background;
+  }
+
+  // One material per step of the block ramp, shared by every block of that health.
+  void Palette() {
+    SceneObject* o = SceneObject::Create("Block Look");
+    look = o->AddComponentWith<BlockLook>([&](BlockLook& l) {
+      for (const Color& c : Colours().blockRamp) l.rampMaterials.push_back(Lit(c));
+    });
   }
 
   // The enemy phase's manager with its confetti, the hit effects.
@@ -175,47 +203,78 @@ class Builder {
     korrin::Engine& engine = korrin::Engine::Current();
     SceneObject* confetti = SceneObject::Create("Confetti");
     confetti->transform().SetPosition({0, 2, (FarZ() + NearZ()) * 0.5f});
-    confetti->AddComponentWith<korrin::ParticleEmitter>([](korrin::ParticleEmitter& e) {
-      e.bursts.push_back({0.0f, 90, 1, 0.0f});
-      e.rateOverTime = 0;
-      e.maxParticles = 120;
-      e.startLifetime = {1.2f, 2.0f};
-      e.startSpeed = {4, 8};
-      e.startSize = {0.12f, 0.22f};
-      e.startColor = Color{1.0f, 0.85f, 0.3f, 1};
-      e.startColorMax = Color{0.4f, 0.8f, 1.0f, 1};
-      e.gravityModifier = 0.8f;
-      e.shape = korrin::EmitterShape::Sphere;
-      e.castShadows = false;
-    });
+    // Pieces in the ramp's colours, two neighbouring colours per emitter.
+    const std::vector<Color>& ramp = Colours().blockRamp;
+    const size_t pieces = std::min<size_t>(ramp.size(), 3);
+    for (size_t i = 0; i < pieces; ++i) {
+      SceneObject* part = SceneObject::CreateChild(confetti->transform(), "Pieces");
+      part->AddComponentWith<korrin::ParticleEmitter>([&](korrin::ParticleEmitter& e) {
+        const int count = static_cast<int>(96 / pieces);
+        e.bursts.push_back({0.0f, count, 1, 0.0f});
+        e.rateOverTime = 0;
+        e.maxParticles = count;
+        e.duration = 2.5f;
+        e.startLifetime = {1.6f, 2.4f};
+        e.startSpeed = {5, 9};
+        e.startSize = {0.14f, 0.24f};
+        e.startRotation = {0, 360};
+        e.angularVelocity = {-540, 540};
+        e.startColor = ramp[(2 * i) % ramp.size()];
+        e.startColorMax = ramp[(2 * i + 1) % ramp.size()];
+        e.gravityModifier = 0.55f;
+        e.drag = 0.6f;
+        e.shape = korrin::EmitterShape::Cone;
+        e.angle = 35;
+        e.radius = HalfWidth() * 0.6f;
+        e.SetTexture(&ConfettiTexture());
+        e.castShadows = false;
+      });
+      // Straight up, so the pieces rise over the field and flutter down across it.
+      part->transform().SetEulerAngles({-90, 0, 0});
+    }
     confetti->SetActive(false);
     SceneObject::Create("Enemies")->AddComponentWith<EnemyManager>([&](EnemyManager& m) { m.confettiNode = confetti; });
 
-    auto effect = [&](const char* name, Color from, Color to, int count) {
+    // Sparks from the face a hit touched (a cone towards the projectile); a burst of pieces in
+    // every direction where a block died. Alpha blended, since adding light to a light floor
+    // shows nothing.
+    auto effect = [&](const char* name, Color from, Color to, int count, bool cone) {
       SceneObject* t = engine.CreateTemplate(name);
       return korrin::Ref<korrin::ParticleEmitter>(t->AddComponentWith<korrin::ParticleEmitter>([&](korrin::ParticleEmitter& e) {
         e.bursts.push_back({0.0f, count, 1, 0.0f});
         e.rateOverTime = 0;
         e.looping = false;
         e.maxParticles = count;
-        e.startLifetime = {0.3f, 0.7f};
-        e.startSpeed = {2.0f, 5.5f};
-        e.startSize = {0.08f, 0.2f};
+        e.startLifetime = cone ? korrin::FloatRange{0.18f, 0.4f} : korrin::FloatRange{0.45f, 0.85f};
+        e.startSpeed = cone ? korrin::FloatRange{3.0f, 7.0f} : korrin::FloatRange{2.5f, 6.0f};
+        e.startSize = cone ? korrin::FloatRange{0.1f, 0.2f} : korrin::FloatRange{0.12f, 0.26f};
         e.startColor = from;
         e.startColorMax = to;
-        e.gravityModifier = 0.7f;
-        e.shape = korrin::EmitterShape::Sphere;
-        e.additive = true;
+        e.gravityModifier = cone ? 0.4f : 0.9f;
+        e.drag = 1.5f;
+        e.sizeOverLifetime.AddKey(0, 1);
+        e.sizeOverLifetime.AddKey(1, 0.2f);
+        e.shape = cone ? korrin::EmitterShape::Cone : korrin::EmitterShape::Sphere;
+        e.angle = 55;
+        e.radius = cone ? 0.05f : 0.3f;
         e.castShadows = false;
+        if (!cone) {
+          e.startRotation = {0, 360};
+          e.angularVelocity = {-360, 360};
+          e.SetTexture(&ConfettiTexture());
+        }
       }));
     };
-    korrin::Ref<korrin::ParticleEmitter> hit = effect("Enemy Hit", {1.0f, 0.9f, 0.4f, 1}, {1.0f, 0.5f, 0.2f, 1}, 12);
-    korrin::Ref<korrin::ParticleEmitter> dead = effect("Enemy Dead", {1.0f, 0.7f, 0.3f, 1}, {0.9f, 0.3f, 0.5f, 1}, 40);
+    // A killing hit always takes a block off its last point, so the pieces wear the ramp's first
+    // colour, the one the block had.
+    const Color last = ramp.front(), next = ramp[std::min<size_t>(1, ramp.size() - 1)];
+    korrin::Ref<korrin::ParticleEmitter> hit = effect("Enemy Hit", Mix(last, Color::white(), 0.35f), Mix(last, next, 0.6f), 14, true);
+    korrin::Ref<korrin::ParticleEmitter> dead = effect("Enemy Dead", last, Mix(last, next, 0.5f), 28, false);
     SceneObject::Create("VFX")->AddComponentWith<VFXManager>([&](VFXManager& v) {
       v.enemyHit = hit;
       v.enemyDead = dead;
     });
-    greyMat = Lit({0.36f, 0.37f, 0.42f, 1});
+    greyMat = Lit(Grey(Colours().wall, 0.78f));
   }
 
   // The screen-space interface: the player's and the tank's health bars, the floating figures.
@@ -246,16 +305,17 @@ class Builder {
       auto* label = labelObj->AddComponent<korrin::Label>();
       label->fontSize = 30;
       label->bold = true;
+      label->SetColor(look->darkInk);
       label->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
       return std::make_tuple(o, fill, label);
     };
-    auto [playerBar, playerFill, playerLabel] = bar("Player Health", Color{0.35f, 0.9f, 0.55f, 1}, 90);
+    auto [playerBar, playerFill, playerLabel] = bar("Player Health", Colours().player, 90);
     playerBar->AddComponentWith<PlayerHealthBar>([&](PlayerHealthBar& h) {
       h.barFill = playerFill;
       h.mainLabel = playerLabel;
       h.totalHealth = desc.playerHealth;
     });
-    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Color{0.95f, 0.4f, 0.35f, 1}, 0);
+    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Colours().blockRamp[std::min<size_t>(2, Colours().blockRamp.size() - 1)], 0);
     tankBar->AddComponentWith<TankHealthBar>([&](TankHealthBar& h) {
       h.barFill = tankFill;
       h.mainLabel = tankLabel;
@@ -264,10 +324,12 @@ class Builder {
 
     SceneObject* figureTemplate = engine.CreateTemplate("Figure");
     auto* figureLabel = korrin::CreateUiObject("Text", &figureTemplate->transform())->AddComponent<korrin::Label>();
+    // Pivot below the box: the figure starts above its block's number rather than over it.
     static_cast<korrin::RectTransform&>(figureLabel->transform()).SetSizeDelta({160, 60});
-    figureLabel->fontSize = 46;
+    static_cast<korrin::RectTransform&>(figureLabel->transform()).SetPivot({0.5f, -0.4f});
+    figureLabel->fontSize = 54;
     figureLabel->bold = true;
-    figureLabel->SetColor(Color{1.0f, 0.92f, 0.5f, 1});
+    figureLabel->SetColor(look->darkInk);
     figureLabel->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
     SceneObject* figures = korrin::CreateUiObject("Figures", &canvas->transform());
     figures->AddComponentWith<UIFigureManager>([&](UIFigureManager& m) { m.labelTemplate = figureLabel; });
@@ -278,15 +340,17 @@ class Builder {
     const float zMid = 0.5f * (FarZ() + NearZ());
     const float depth = FarZ() - NearZ();
     SceneObject* floor = Box("Floor", {0, -0.05f, zMid}, {2 * w + 2 * wall, 0.1f, depth + 2 * wall}, "Untagged",
-                             playfield::kFloorLayer, Lit({0.20f, 0.23f, 0.34f, 1}));
+                             playfield::kFloorLayer, Lit(Colours().floor));
     floor->GetComponentInChildren<korrin::MeshRenderer>()->castShadows = false;
-    korrin::Material* wallMat = Lit({0.36f, 0.41f, 0.58f, 1});
-    Box("Left Wall", {-w - wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", playfield::kObstacleLayer, wallMat);
-    Box("Right Wall", {w + wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", playfield::kObstacleLayer, wallMat);
-    Box("Far Wall", {0, h / 2, FarZ() + wall / 2}, {2 * w, h, wall}, "Obstacle", playfield::kObstacleLayer, wallMat);
+    korrin::Material* wallMat = Lit(Colours().wall);
+    // The edges cast no blob shadow: a shadow as long as a wall would darken the whole floor.
+    auto edge = [](SceneObject* o) { o->GetComponentInChildren<korrin::MeshRenderer>()->castShadows = false; };
+    edge(Box("Left Wall", {-w - wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", playfield::kObstacleLayer, wallMat));
+    edge(Box("Right Wall", {w + wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", playfield::kObstacleLayer, wallMat));
+    edge(Box("Far Wall", {0, h / 2, FarZ() + wall / 2}, {2 * w, h, wall}, "Obstacle", playfield::kObstacleLayer, wallMat));
     // Across the near edge, behind the player: every path ends on it.
-    Box("Return", {0, h / 2, NearZ() - wall / 2}, {2 * w, h, wall}, playfield::kReturnTag, playfield::kReturnLayer,
-        Lit({0.28f, 0.72f, 0.66f, 1}));
+    edge(Box("Return", {0, h / 2, NearZ() - wall / 2}, {2 * w, h, wall}, playfield::kReturnTag, playfield::kReturnLayer,
+             Lit(Mix(Colours().player, Colours().floor, 0.35f))));
     // The player's row, for the blocks' look-ahead; no visual.
     Box("Player Row", {0, h / 2, 0}, {2 * w, h, desc.cellPitch * 0.9f}, "Player", playfield::kPlayerRowLayer, nullptr);
   }
@@ -294,7 +358,7 @@ class Builder {
   void Obstacle(const PlayfieldCell& c) {
     const float s = desc.blockSize;
     Box("Obstacle", field.CellPosition(c.column, c.row) + Vec3{0, s / 2, 0}, {s, s, s}, "Obstacle",
-        playfield::kObstacleLayer, Lit({0.45f, 0.50f, 0.66f, 1}));
+        playfield::kObstacleLayer, obstacleMat ? obstacleMat : (obstacleMat = Lit(Colours().obstacle)));
   }
 
   korrin::Ref<SceneObject> Block(const PlayfieldBlock& b, bool isTank) {
@@ -309,8 +373,8 @@ class Builder {
     SceneObject* visual = SceneObject::CreateChild(o->transform(), "Visual");
     SceneObject* model = SceneObject::CreateChild(visual->transform(), "Model");
     model->transform().SetLocalScale(isTank ? Vec3{s, s * 1.2f, s} : Vec3{s, s, s});
-    model->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Cube,
-                                              isTank ? Lit({0.30f, 0.34f, 0.40f, 1}) : HealthMaterial(b.health));
+    if (isTank && !tankMat) tankMat = Lit(Colours().tank);
+    model->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Cube, isTank ? tankMat : &look->MaterialFor(b.health));
     visual->AddComponentWith<Vibrator>([](Vibrator& v) {
       v._x = true;
       v._z = true;
@@ -325,9 +389,7 @@ class Builder {
     label->fontSize = 60;
     label->bold = true;
     label->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
-    const Color c = isTank ? Color{0.30f, 0.34f, 0.40f, 1} : HealthColor(b.health);
-    const bool light = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b > 0.6f;
-    label->SetColor(light ? Color{0.14f, 0.15f, 0.25f, 1} : Color::white());
+    label->SetColor(isTank ? BlockLook::InkOn(Colours().tank, look->darkInk, look->lightInk) : look->InkFor(b.health));
     label->SetNumber(b.health);
 
     // One row ahead, above the block tops, looking down.
@@ -376,7 +438,7 @@ class Builder {
     SceneObject* body = SceneObject::CreateChild(visual->transform(), "Model");
     body->transform().SetLocalPosition({0, 0.45f, -0.3f});
     body->transform().SetLocalScale({0.55f, 0.45f, 0.55f});
-    body->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Capsule, Lit({0.30f, 0.88f, 0.68f, 1}));
+    body->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Capsule, Lit(Colours().player));
     Vibrator* vibrator = visual->AddComponentWith<Vibrator>([](Vibrator& v) {
       v._x = true;
       v._z = true;
@@ -409,8 +471,11 @@ class Builder {
     follower->SetEnabled(false);
     SceneObject* ballModel = SceneObject::CreateChild(b->transform(), "Model");
     ballModel->transform().SetLocalScale(Vec3::one() * (2 * desc.ballRadius));
-    korrin::MeshRenderer* ball = ballModel->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Sphere, Lit(Color::white()));
-    ball->material().SetColor("_EmissionColor", Color{0.45f, 0.45f, 0.40f, 1});
+    // A shade deeper than the player, so it stands out on a light floor; a little emission keeps
+    // its shaded side from going dull.
+    korrin::MeshRenderer* ball = ballModel->AddComponent<korrin::MeshRenderer>(
+        korrin::PrimitiveType::Sphere, Lit(Mix(Colours().player, look->darkInk, 0.3f)));
+    ball->material().SetColor("_EmissionColor", Color{0.12f, 0.12f, 0.12f, 1});
     SceneObject* jetObj = SceneObject::CreateChild(b->transform(), "Jet");
     korrin::ParticleEmitter* jet = jetObj->AddComponentWith<korrin::ParticleEmitter>([&](korrin::ParticleEmitter& e) {
       e.playOnAwake = false;
@@ -420,7 +485,7 @@ class Builder {
       e.startLifetime = {0.3f, 0.3f};
       e.startSpeed = {0, 0};
       e.startSize = {desc.ballRadius * 1.6f, desc.ballRadius * 1.8f};
-      e.startColor = Color{0.55f, 0.85f, 1.0f, 0.6f};
+      e.startColor = WithAlpha(Colours().player, 0.55f);
       e.sizeOverLifetime.AddKey(0, 1);
       e.sizeOverLifetime.AddKey(1, 0);
       e.castShadows = false;
@@ -450,7 +515,7 @@ class Builder {
     SceneObject* linesObj = SceneObject::Create("Aim Line");
     korrin::LineRenderer* line = linesObj->AddComponent<korrin::LineRenderer>();
     line->SetWidth(0.1f);
-    line->SetColor(Color{1, 1, 1, 0.9f});
+    line->SetColor(WithAlpha(look->darkInk, 0.7f));
     line->dashLength = 0.3f;
     line->gapLength = 0.2f;
     line->castShadows = false;
@@ -512,7 +577,7 @@ class Builder {
     camObj->transform().LookAt(look);
     korrin::Camera* cam = camObj->AddComponent<korrin::Camera>();
     cam->fieldOfView = kFov;
-    cam->backgroundColor = Color{0.09f, 0.11f, 0.19f, 1};
+    cam->backgroundColor = Colours().background;
     camObj->AddComponent<korrin::CameraBrain>();
     field.camera = cam;
 
@@ -536,7 +601,9 @@ class Builder {
   const PlayfieldDesc& desc;
   const PlayfieldHooks& hooks;
   Playfield field;
-  std::map<int, korrin::Material*> healthMaterials;
+  BlockLook* look = nullptr;
+  korrin::Material* tankMat = nullptr;
+  korrin::Material* obstacleMat = nullptr;
   korrin::Material* greyMat = nullptr;
 };
 

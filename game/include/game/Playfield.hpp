@@ -51,17 +51,21 @@ struct PlayfieldCell {
   int row = 0;
 };
 
-// The level's palette. `blockRamp[i]` colours a block of i + 1 points; a block above the ramp
-// takes its last colour.
+// The level's palette; every material, the backdrop and the effects the builder makes take their
+// colours from it. `blockRamp[i]` colours a block of i + 1 points (a block above the ramp takes
+// its last colour) and a block is repainted as its health drops; its number is dark or white,
+// whichever reads better on it. The defaults: a light floor under a sky backdrop, saturated blocks
+// from warm (few points) to cool (many).
 struct PlayfieldColours {
-  korrin::Color background{0.09f, 0.11f, 0.19f, 1};
-  korrin::Color floor{0.20f, 0.23f, 0.34f, 1};
-  korrin::Color wall{0.36f, 0.41f, 0.58f, 1};
-  korrin::Color obstacle{0.45f, 0.50f, 0.66f, 1};
-  korrin::Color tank{0.30f, 0.34f, 0.40f, 1};
-  korrin::Color player{0.30f, 0.88f, 0.68f, 1};
-  std::vector<korrin::Color> blockRamp{{1.00f, 0.78f, 0.30f, 1}, {1.00f, 0.55f, 0.32f, 1}, {0.95f, 0.36f, 0.42f, 1},
-                                       {0.80f, 0.30f, 0.62f, 1}, {0.55f, 0.36f, 0.85f, 1}, {0.34f, 0.48f, 0.95f, 1}};
+  korrin::Color background{0.42f, 0.71f, 0.97f, 1};
+  korrin::Color floor{0.93f, 0.94f, 0.98f, 1};
+  korrin::Color wall{0.56f, 0.63f, 0.93f, 1};
+  korrin::Color obstacle{0.47f, 0.52f, 0.64f, 1};
+  korrin::Color tank{0.25f, 0.28f, 0.40f, 1};
+  korrin::Color player{0.13f, 0.78f, 0.60f, 1};
+  std::vector<korrin::Color> blockRamp{{1.00f, 0.80f, 0.16f, 1}, {1.00f, 0.55f, 0.15f, 1}, {0.97f, 0.30f, 0.33f, 1},
+                                       {0.91f, 0.26f, 0.62f, 1}, {0.62f, 0.33f, 0.92f, 1}, {0.25f, 0.47f, 0.97f, 1},
+                                       {0.05f, 0.68f, 0.80f, 1}, {0.22f, 0.74f, 0.34f, 1}};
 };
 
 struct PlayfieldDesc {

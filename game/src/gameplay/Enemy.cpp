@@ -1,5 +1,7 @@
 #include "game/gameplay/Enemy.hpp"
 
+#include <array>
+
 #include "effects/Flicker.hpp"
 #include "effects/Vibrator.hpp"
 #include "events/TweenExt.hpp"
@@ -8,6 +10,7 @@
 #include "game/gameplay/VFXManager.hpp"
 #include "game/probes/RayCast.hpp"
 #include "game/turn/KorrinPlayer.hpp"
+#include "korrin/core/log.hpp"
 #include "korrin/render/renderer.hpp"
 #include "motion/GameUtil.hpp"
 #include "ui/NumberText.hpp"
@@ -15,6 +18,14 @@
 using korrin::Ref;
 using korrin::TweenEase;
 using korrin::Vec3;
+
+namespace {
+struct HitListenerPlace {
+  Ref<korrin::Component> owner;
+  EnemyHitListener* listener = nullptr;
+};
+std::array<HitListenerPlace, Enemy::kMaxHitListeners> hitListeners_;
+}  // namespace
 
 float Enemy::posZ() const { return transform().position().z; }
 
@@ -37,11 +48,49 @@ void Enemy::Hit(Ref<PlayerBullet> bullet) {
   UIFigureManager::PlayDelta(transform().position(), 1);
   CheckLayerByHealth();
   UpdateHealthLabel();
-  if (health <= 0) {
+  const bool killed = health <= 0;
+  if (killed) {
     Dead(bullet);
     VFXManager::PlayEnemyDead(transform().position());
   } else {
     Shake();
+  }
+  TellHitListeners(bullet, killed);
+}
+
+bool Enemy::AddHitListener(korrin::Component& owner, EnemyHitListener& listener) {
+  HitListenerPlace* free = nullptr;
+  for (HitListenerPlace& p : hitListeners_) {
+    const bool live = p.owner.get() != nullptr;
+    if (live && p.listener == &listener) return true;
+    if (!live && !free) free = &p;
+  }
+  if (!free) {
+    const std::string_view name = owner.DisplayName();
+    korrin::log::Error("Enemy.AddHitListener on '%.*s': all %d places hold live listeners", static_cast<int>(name.size()),
+                       name.data(), kMaxHitListeners);
+    return false;
+  }
+  free->owner = &owner;
+  free->listener = &listener;
+  return true;
+}
+
+void Enemy::RemoveHitListener(const EnemyHitListener& listener) {
+  for (HitListenerPlace& p : hitListeners_)
+    if (p.listener == &listener) p = HitListenerPlace{};
+}
+
+void Enemy::TellHitListeners(const Ref<PlayerBullet>& bullet, bool killed) {
+  // A listener's own failure stops only that listener.
+  const Ref<Enemy> self(this);
+  for (HitListenerPlace& p : hitListeners_) {
+    korrin::Component* owner = p.owner.get();
+    if (!owner || owner->markedForDestroy()) continue;
+    EnemyHitListener* listener = p.listener;
+    korrin::Engine::Guard(owner, "OnEnemyHit", [&] {
+      if (Enemy* e = self.get()) listener->OnEnemyHit(*e, bullet, killed);
+    });
   }
 }
 

@@ -123,6 +123,7 @@ TEST_F(TurnAllocations, FramesWithHitsAndDeathsMakeNoCopiesOnceWarm) {
   // Warm: more effects and figures at once than a flight shows, then one turn of hits.
   for (int i = 0; i < 8; ++i) {
     VFXManager::PlayEnemyDead({0, 0, 3});
+    VFXManager::PlayEnemyHit({0, 0, 3}, {0, 0, 2});
     UIFigureManager::PlayDelta({0, 0, 3}, 1);
   }
   RunFor(VFXManager::kEffectLifeTime + 0.1);

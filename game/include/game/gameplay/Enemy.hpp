@@ -12,6 +12,10 @@
 // A step or an attack switches the collider off at once, so the block behind sees the cell free
 // in the same phase. An enemy whose attack is under way takes no part in a later phase, and one
 // still stepping finishes its step first, so no block attacks twice or stops between two cells.
+//
+// Scene-wide listeners (the blocks' look, the sounds) hear every hit once it is counted: after the
+// health, layer and label changed and, at zero, after the block died. They are kept by id in a
+// small fixed table, so a hit allocates nothing; a gone listener's place is taken by the next.
 #include "events/TweenID.hpp"
 #include "korrin/core/engine.hpp"
 #include "korrin/physics/collider.hpp"
@@ -23,6 +27,17 @@ class Flicker;
 class PlayerBullet;
 class RayCast;
 class Vibrator;
+
+class Enemy;
+
+class EnemyHitListener {
+ public:
+  // `killed`: this hit took the block to zero or below (it may be hit again while it falls).
+  virtual void OnEnemyHit(Enemy& enemy, const korrin::Ref<PlayerBullet>& bullet, bool killed) = 0;
+
+ protected:
+  ~EnemyHitListener() = default;
+};
 
 class Enemy : public korrin::Component {
  public:
@@ -59,6 +74,12 @@ class Enemy : public korrin::Component {
 
   bool isAttacking() const { return attacking_; }
 
+  static constexpr int kMaxHitListeners = 8;
+  // `owner` is the listener's own component: the listener is heard while it exists. Adding one
+  // twice keeps one place; false (and an error line) when every place holds a live listener.
+  static bool AddHitListener(korrin::Component& owner, EnemyHitListener& listener);
+  static void RemoveHitListener(const EnemyHitListener& listener);
+
   void OnStart() override;
   void OnDestroy() override;
 
@@ -69,6 +90,7 @@ class Enemy : public korrin::Component {
   void UpdateHealthLabel();
   // Lands a step still under way (its target cell reached, collider back on).
   void FinishStep();
+  void TellHitListeners(const korrin::Ref<PlayerBullet>& bullet, bool killed);
 
   TweenID hopTween;
   TweenID moveTween;   // z of a step or an attack
