@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "JsonLines.hpp"
 #include "korrin/core/log.hpp"
 
 using nlohmann::json;
@@ -28,43 +28,8 @@ korrin::SceneObject& LevelListData::operator[](int i) const {
 
 namespace {
 
-// Reads characters for the JSON parser and counts lines on the way, so that every value can be
-// given the line it sits on. `tokenLine` is the line of the last character that is not white
-// space: the parser looks one character past a number, and that character may be a line end.
-struct LineCounter {
-  int line = 1;
-  int tokenLine = 1;
-};
-
-class CountingIterator {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  CountingIterator() = default;
-  CountingIterator(const char* p, LineCounter* counter) : p_(p), counter_(counter) {}
-  reference operator*() const { return *p_; }
-  CountingIterator& operator++() {
-    char c = *p_;
-    if (c == '\n') ++counter_->line;
-    else if (c != ' ' && c != '\t' && c != '\r') counter_->tokenLine = counter_->line;
-    ++p_;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator old = *this;
-    ++*this;
-    return old;
-  }
-  friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.p_ == b.p_; }
-
- private:
-  const char* p_ = nullptr;
-  LineCounter* counter_ = nullptr;
-};
+using json_lines::CountingIterator;
+using json_lines::LineCounter;
 
 std::string PointerSegment(const std::string& key) {
   std::string out;
@@ -114,12 +79,7 @@ class LineSax {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    std::string what = ex.what();
-    // Drop the library's "[json.exception...] parse error at line L, column C: " prefix: the
-    // position is reported in our own form.
-    size_t column = what.find("column");
-    size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-    error = colon == std::string::npos ? what : what.substr(colon + 2);
+    error = json_lines::SyntaxMessage(ex);
     errorLine = counter_.line;
     return false;
   }
