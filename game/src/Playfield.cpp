@@ -10,6 +10,7 @@
 #include "effects/ModelFlicker.hpp"
 #include "effects/ScreenShake.hpp"
 #include "effects/Vibrator.hpp"
+#include "game/audio/GameSounds.hpp"
 #include "game/gameplay/BlockLook.hpp"
 #include "game/gameplay/CameraManager.hpp"
 #include "game/gameplay/Enemy.hpp"
@@ -100,6 +101,7 @@ class Builder {
     Player();
     Camera();
     Hud();
+    SceneObject::Create("Sounds")->AddComponent<GameSounds>();
     if (hooks.onBuilt) hooks.onBuilt(field);
     return field;
   }
