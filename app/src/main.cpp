@@ -1,10 +1,12 @@
-// korrin: the game's executable. Until the game's scenes land it runs a demo scene of the engine.
+// korrin: the game's executable. Without --demo it runs the game; --demo NAME runs one of the
+// engine's demo scenes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "demo.hpp"
+#include "game_run.hpp"
 #include "korrin/core/engine.hpp"
 #include "korrin/core/kvstore.hpp"
 #include "korrin/core/log.hpp"
@@ -79,17 +81,25 @@ int main(int argc, char** argv) {
   // --fullscreen asks for a window as --window does.
   bool window = options.display == korrin::app::DisplayMode::Window || options.fullscreen ||
                 (options.display == korrin::app::DisplayMode::Auto && haveDisplay);
-  const Demo* demo = korrin::app::ChooseDemo(options, window, kDemos);
-  if (!options.screenshot.empty() && !demo->draws) {
-    std::fprintf(stderr, "korrin: --screenshot needs the renderer; this build has none\n");
-    return 2;
+  const Demo* demo = options.demo.empty() ? nullptr : korrin::app::ChooseDemo(options, window, kDemos);
+#if !defined(HAVE_KORRIN_GAME) || !defined(HAVE_KORRIN_PLATFORM_RENDER)
+  if (!demo) demo = korrin::app::ChooseDemo(options, window, kDemos);
+#endif
+  if (demo) {
+    if (!options.screenshot.empty() && !demo->draws) {
+      std::fprintf(stderr, "korrin: --screenshot needs the renderer; this build has none\n");
+      return 2;
+    }
+    window = window && demo->draws;
+    options.demo = demo->name;
   }
-  window = window && demo->draws;
-  options.demo = demo->name;
   if (!window && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
   korrin::Engine engine;
   korrin::Random::Seed(options.seed.value_or(20261222));
   StartAudio(window);
+#if defined(HAVE_KORRIN_GAME) && defined(HAVE_KORRIN_PLATFORM_RENDER)
+  if (!demo) return korrin::app::RunGame(engine, options, window);
+#endif
   return demo->run(engine, options, window);
 }

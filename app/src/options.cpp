@@ -58,9 +58,21 @@ const Demo* FindDemo(std::string_view name, std::span<const Demo> demos) {
   return nullptr;
 }
 
-// Options that only mean something for a demo that draws.
+// A whole number from 1 to `max`.
+bool ParseCount(std::string_view text, uint64_t max, uint64_t& out) { return ParseUnsigned(text, out) && out >= 1 && out <= max; }
+
+// Options that only mean something for the game, or for a demo that draws.
 std::string CheckCombination(const Options& o, std::span<const Demo> demos) {
   if (o.display == DisplayMode::Headless && o.fullscreen) return "--fullscreen needs a window; --headless opens none";
+  if (o.play && !o.autoplay) return "--play needs --autoplay: only the bot stops after a number of levels";
+  if (!o.demo.empty()) {
+    const std::string demo = "--demo " + o.demo + " runs a demo, not the game";
+    if (o.level) return "--level needs the game; " + demo;
+    if (!o.levelsDir.empty()) return "--levels needs the game; " + demo;
+    if (o.resetProgress) return "--reset-progress needs the game; " + demo;
+    if (o.autoplay) return "--autoplay needs the game; " + demo;
+    if (o.frames) return "--frames needs the game; " + demo;
+  }
   const Demo* named = FindDemo(o.demo, demos);
   if (!named || named->draws) return {};
   const std::string demo = "--demo " + o.demo;
@@ -143,9 +155,41 @@ ParseResult ParseOptions(const std::vector<std::string>& args, std::span<const D
       if (!needFolder("a folder")) return r;
       o.dataDir = value;
     } else if (arg == "--levels") {
-      // Level files are not part of this build yet; accepting the option would silently ignore it.
-      r.error = "--levels is not available: this build has no level files to replace";
-      return r;
+      if (!needFolder("a folder of level files")) return r;
+      o.levelsDir = value;
+    } else if (arg == "--level") {
+      if (!needValue("a level number")) return r;
+      uint64_t n = 0;
+      if (!ParseCount(value, kMaxCount, n)) {
+        r.error = "--level needs a level number from 1, got '" + value + "'";
+        return r;
+      }
+      o.level = static_cast<int>(n);
+    } else if (arg == "--play") {
+      if (!needValue("a number of levels")) return r;
+      uint64_t n = 0;
+      if (!ParseCount(value, kMaxCount, n)) {
+        r.error = "--play needs a number of levels from 1 to " + std::to_string(kMaxCount) + ", got '" + value + "'";
+        return r;
+      }
+      o.play = static_cast<int>(n);
+    } else if (arg == "--frames") {
+      if (!needValue("a number of frames")) return r;
+      uint64_t n = 0;
+      if (!ParseCount(value, kMaxFrames, n)) {
+        r.error = "--frames needs a number of frames from 1 to " + std::to_string(kMaxFrames) + ", got '" + value + "'";
+        return r;
+      }
+      o.frames = static_cast<int64_t>(n);
+    } else if (arg == "--reset-progress") {
+      if (!noValue()) return r;
+      o.resetProgress = true;
+    } else if (arg == "--autoplay") {
+      if (!noValue()) return r;
+      o.autoplay = true;
+    } else if (arg == "--mute") {
+      if (!noValue()) return r;
+      o.mute = true;
     } else if (arg == "--screenshot") {
       if (!needFolder("a PNG file path")) return r;
       o.screenshot = value;
@@ -183,20 +227,30 @@ const Demo* ChooseDemo(const Options& options, bool window, std::span<const Demo
 
 std::string UsageText(std::span<const Demo> demos) {
   return "usage: korrin [options]\n"
+         "Plays Korrin: drag to aim, release to fire; clear every block to win the level.\n"
          "  --window            open a window (default when a display is available)\n"
-         "  --headless          no window: autoplay with simulated input and print what happened\n"
+         "  --headless          no window; nobody can play there, so the bot plays (as --autoplay)\n"
          "  --fullscreen        fullscreen window\n"
          "  --size WxH          window (or offscreen frame) size in pixels, 64 to 8192 a side (default 540x960)\n"
-         "  --seconds N         stop after N seconds (headless default: a few seconds)\n"
+         "  --level N           play on from level N of the pack: stores N as the level progress\n"
+         "  --levels DIR        play the level files in DIR instead of the built-in levels\n"
+         "  --reset-progress    forget the saved progress, then play from level 1\n"
+         "  --autoplay          the bot plays, through the same pointer a player uses\n"
+         "  --play N            with --autoplay: stop once the bot has finished N levels\n"
+         "  --mute              no sound\n"
+         "  --seconds N         stop after N seconds\n"
+         "  --frames N          stop after N frames (headless: frames of 1/60 s)\n"
          "  --seed N            random seed\n"
          "  --data-dir DIR      folder for saved progress and logs (default $XDG_DATA_HOME/korrin,\n"
          "                      else ~/.local/share/korrin)\n"
-         "  --screenshot FILE   write a PNG of the last frame (demos that draw)\n"
-         "  --demo NAME         run a demo scene: " +
+         "  --screenshot FILE   write a PNG of the last frame\n"
+         "  --demo NAME         run a demo scene instead of the game: " +
          DemoNames(demos) +
          "\n"
          "  --version           print the version\n"
-         "  --help              this text\n";
+         "  --help              this text\n"
+         "Controls: drag to aim, release to fire; arrows, A/D and Q/E move the aim between shots;\n"
+         "Esc or Backspace restarts the level. Progress is saved as you go.\n";
 }
 
 }  // namespace korrin::app

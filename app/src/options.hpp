@@ -32,7 +32,15 @@ struct Options {
   std::optional<uint64_t> seed;  // random seed; default: a fixed one, so headless runs repeat
   std::string dataDir;           // overrides the user data folder
   std::string screenshot;        // write a PNG of the last frame here
-  std::string demo;              // --demo; empty: chosen by ChooseDemo
+  std::string demo;              // --demo NAME: run that demo instead of the game
+  // The game's own options (refused with --demo).
+  std::optional<int> level;       // --level N: play on from level N (checked against the pack)
+  std::string levelsDir;          // --levels DIR: the level pack to play instead of the built-in one
+  bool resetProgress = false;     // --reset-progress
+  bool autoplay = false;          // --autoplay: the bot plays through the pointer
+  std::optional<int> play;        // --play N: levels the bot finishes before the run ends
+  std::optional<int64_t> frames;  // --frames N: stop after N frames
+  bool mute = false;
   int width = 540, height = 960;
   bool help = false;
   bool version = false;
@@ -45,6 +53,8 @@ struct ParseResult {
 };
 
 constexpr int kMaxWindowSide = 8192;
+constexpr int kMaxCount = 1000000;           // --level, --play
+constexpr int64_t kMaxFrames = 100000000;    // --frames: about 19 days at 60 fps
 
 // Parses `args` (without the program name) against the demos the executable has. Refuses bad
 // values and options that would do nothing with the demo named (a screenshot of a demo that
@@ -52,8 +62,8 @@ constexpr int kMaxWindowSide = 8192;
 ParseResult ParseOptions(const std::vector<std::string>& args, std::span<const Demo> demos);
 std::string UsageText(std::span<const Demo> demos);
 
-// The demo to run: the one named (null if `demos` has no such name), else the first drawing demo when a window or a screenshot is
-// wanted, else the first that only prints.
+// The demo --demo names (null if `demos` has no such name); without --demo, the first drawing
+// demo when a window or a screenshot is wanted, else the first that only prints.
 const Demo* ChooseDemo(const Options& options, bool window, std::span<const Demo> demos);
 
 }  // namespace korrin::app

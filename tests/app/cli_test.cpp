@@ -85,7 +85,7 @@ TEST_F(Cli, BadArgumentsStopWithStatus2AndOneMessage) {
       {{"--seconds", "x"}, "korrin: --seconds needs a number of seconds above 0 and at most 86400, got 'x'\n"},
       {{"--size", "9000x960"}, "korrin: --size needs WIDTHxHEIGHT with each between 64 and 8192, got '9000x960'\n"},
       {{"--seed", "5x"}, "korrin: --seed needs a whole number from 0 to 18446744073709551615, got '5x'\n"},
-      {{"--levels", "levels"}, "korrin: --levels is not available: this build has no level files to replace\n"},
+      {{"--play", "2"}, "korrin: --play needs --autoplay: only the bot stops after a number of levels\n"},
       {{"--demo", "core", "--screenshot", "shot.png"},
        "korrin: --screenshot needs a demo that draws; --demo core only prints text\n"},
   };
@@ -103,14 +103,15 @@ TEST_F(Cli, HelpAndVersion) {
   const Result help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: korrin [options]"), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("--demo NAME         run a demo scene: core, render, packages"), std::string::npos);
+  EXPECT_NE(help.out.find("--demo NAME         run a demo scene instead of the game: core, render, packages"),
+            std::string::npos);
   const Result version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "korrin 0.1.0\n");
 }
 
 TEST_F(Cli, DataDirHoldsTheAnalyticsLogAndTheStoreAndHomeStaysUntouched) {
-  const Result r = Run({"--headless", "--seconds", "60", "--data-dir", data.string()});
+  const Result r = Run({"--demo", "core", "--seconds", "60", "--data-dir", data.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_NE(r.out.find("level won"), std::string::npos) << r.out;
   const std::string log = ReadAll(data / "analytics.jsonl");
@@ -122,14 +123,14 @@ TEST_F(Cli, DataDirHoldsTheAnalyticsLogAndTheStoreAndHomeStaysUntouched) {
   // keeps the next run from logging.
   fs::remove(data / "analytics.jsonl");
   korrin::KeyValueStore(data / korrin::KeyValueStore::kGlobalFileName).SetInt("AnalyticsEnabled", 0);
-  const Result off = Run({"--headless", "--seconds", "60", "--data-dir", data.string()});
+  const Result off = Run({"--demo", "core", "--seconds", "60", "--data-dir", data.string()});
   ASSERT_EQ(off.status, 0) << off.err;
   EXPECT_FALSE(fs::exists(data / "analytics.jsonl"));
   EXPECT_EQ(FilesInHome(), std::vector<std::string>{});
 }
 
 TEST_F(Cli, WithoutDataDirTheDataGoesToTheUserDataFolder) {
-  const Result r = Run({"--headless", "--seconds", "60"});
+  const Result r = Run({"--demo", "core", "--seconds", "60"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(home / "xdg" / "korrin" / "analytics.jsonl"));
 }
@@ -176,6 +177,78 @@ TEST_F(Cli, AWindowedRunOpensTheSoundDeviceAndAHeadlessOneDoesNot) {
   const Result headless = Run({"--headless", "--demo", "render", "--seconds", "0.2", "--size", "135x240"});
   ASSERT_EQ(headless.status, 0) << headless.err;
   EXPECT_EQ(headless.err.find("Audio: output through"), std::string::npos) << headless.err;
+}
+
+// The store of a data folder, read as the game left it.
+korrin::KeyValueStore StoreIn(const fs::path& data) { return korrin::KeyValueStore(data / korrin::KeyValueStore::kGlobalFileName); }
+
+TEST_F(Cli, LevelSetsTheProgressWithinThePackAndRefusesALevelBeyondIt) {
+  const Result r = Run({"--headless", "--frames", "5", "--level", "3", "--data-dir", data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("level 3 of "), std::string::npos) << r.out;
+  EXPECT_EQ(StoreIn(data).GetInt("LevelProgress"), 3);
+
+  const Result beyond = Run({"--headless", "--frames", "5", "--level", "1000", "--data-dir", data.string()});
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_NE(beyond.err.find("korrin: --level needs a level number from 1 to "), std::string::npos) << beyond.err;
+  EXPECT_NE(beyond.err.find("got '1000'"), std::string::npos) << beyond.err;
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_EQ(StoreIn(data).GetInt("LevelProgress"), 3) << "a refused run changes nothing";
+}
+
+TEST_F(Cli, ResetProgressDeletesBothProgressKeysAndKeepsTheRest) {
+  {
+    korrin::KeyValueStore store = StoreIn(data);
+    store.SetInt("LevelProgress", 9);
+    store.SetInt("Level Idx Pref", 4);
+    store.SetInt("AnalyticsEnabled", 0);
+  }
+  const Result r = Run({"--headless", "--frames", "5", "--reset-progress", "--data-dir", data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("level 1 of "), std::string::npos) << r.out;
+  korrin::KeyValueStore store = StoreIn(data);
+  EXPECT_FALSE(store.HasKey("LevelProgress"));
+  EXPECT_FALSE(store.HasKey("Level Idx Pref"));
+  EXPECT_EQ(store.GetInt("AnalyticsEnabled", 1), 0);
+}
+
+TEST_F(Cli, ABadLevelFolderIsRefusedWithEveryFaultOnALineOfItsOwn) {
+  fs::create_directories(root / "levels");
+  std::ofstream(root / "levels" / "01.json") << "{ \"name\": \"One\",\n  \"columns\": \"seven\" }\n";
+  std::ofstream(root / "levels" / "02.json") << "{ not json\n";
+  const Result r = Run({"--headless", "--frames", "5", "--levels", (root / "levels").string(), "--data-dir", data.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "") << "nothing ran";
+  std::istringstream lines(r.err);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "korrin: the levels of " + (root / "levels").string() + " cannot be played:");
+  std::vector<std::string> faults;
+  while (std::getline(lines, line)) faults.push_back(line);
+  ASSERT_GE(faults.size(), 2u) << r.err;
+  bool first = false, second = false;
+  for (const std::string& f : faults) {
+    first = first || f.find("01.json:2: ") != std::string::npos;
+    second = second || f.find("02.json:1: ") != std::string::npos;
+  }
+  EXPECT_TRUE(first && second) << r.err;
+  EXPECT_FALSE(fs::exists(data / korrin::KeyValueStore::kGlobalFileName)) << "the progress is not touched";
+
+  const Result missing = Run({"--headless", "--frames", "5", "--levels", (root / "nowhere").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
+}
+
+TEST_F(Cli, TheGameDrawsItsStartPanelHeadless) {
+  const Result r = Run({"--headless", "--frames", "30", "--size", "135x240", "--screenshot", "game.png", "--data-dir",
+                        data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("korrin: 30 frames, level 1 of "), std::string::npos) << r.out;
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  korrin::ReadImage((root / "game.png").string(), pixels, w, h);
+  EXPECT_EQ(w, 135);
+  EXPECT_EQ(h, 240);
 }
 
 }  // namespace

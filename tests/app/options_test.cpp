@@ -102,7 +102,22 @@ TEST(Options, RefusedOptionsAndCombinationsSayWhy) {
       {{"--headless=yes"}, "--headless takes no value (got 'yes')"},
       {{"--data-dir="}, "--data-dir needs a folder, got an empty value"},
       {{"--screenshot="}, "--screenshot needs a PNG file path, got an empty value"},
-      {{"--levels", "somewhere"}, "--levels is not available: this build has no level files to replace"},
+      {{"--levels"}, "--levels needs a folder of level files"},
+      {{"--levels="}, "--levels needs a folder of level files, got an empty value"},
+      {{"--level", "0"}, "--level needs a level number from 1, got '0'"},
+      {{"--level", "-2"}, "--level needs a level number from 1, got '-2'"},
+      {{"--level", "two"}, "--level needs a level number from 1, got 'two'"},
+      {{"--level", "1000001"}, "--level needs a level number from 1, got '1000001'"},
+      {{"--play", "0", "--autoplay"}, "--play needs a number of levels from 1 to 1000000, got '0'"},
+      {{"--play", "3"}, "--play needs --autoplay: only the bot stops after a number of levels"},
+      {{"--frames", "0"}, "--frames needs a number of frames from 1 to 100000000, got '0'"},
+      {{"--frames", "2.5"}, "--frames needs a number of frames from 1 to 100000000, got '2.5'"},
+      {{"--mute=1"}, "--mute takes no value (got '1')"},
+      {{"--demo", "render", "--level", "2"}, "--level needs the game; --demo render runs a demo, not the game"},
+      {{"--levels", "x", "--demo", "render"}, "--levels needs the game; --demo render runs a demo, not the game"},
+      {{"--demo", "render", "--reset-progress"}, "--reset-progress needs the game; --demo render runs a demo, not the game"},
+      {{"--demo", "render", "--autoplay"}, "--autoplay needs the game; --demo render runs a demo, not the game"},
+      {{"--demo", "render", "--frames", "3"}, "--frames needs the game; --demo render runs a demo, not the game"},
       {{"--frobnicate"}, "unknown option '--frobnicate' (see --help)"},
       {{"--demo", "core", "--screenshot", "x.png"}, "--screenshot needs a demo that draws; --demo core only prints text"},
       {{"--screenshot", "x.png", "--demo=core"}, "--screenshot needs a demo that draws; --demo core only prints text"},
@@ -124,8 +139,29 @@ TEST(Options, TheDefaultDemoDependsOnWhetherAnythingIsDrawn) {
   EXPECT_STREQ(ChooseDemo(Parse({"--demo", "core"}).options, true, kDemos)->name, "core");
 }
 
-TEST(Options, UsageListsTheDemosAndOnlyOptionsThatWork) {
+TEST(Options, TheGamesOwnOptions) {
+  auto r = Parse({"--level", "3", "--levels", "mine", "--reset-progress", "--autoplay", "--play=4", "--frames", "120",
+                  "--mute", "--screenshot", "x.png"});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.options.level.value(), 3);
+  EXPECT_EQ(r.options.levelsDir, "mine");
+  EXPECT_TRUE(r.options.resetProgress);
+  EXPECT_TRUE(r.options.autoplay);
+  EXPECT_EQ(r.options.play.value(), 4);
+  EXPECT_EQ(r.options.frames.value(), 120);
+  EXPECT_TRUE(r.options.mute);
+  EXPECT_TRUE(r.options.demo.empty()) << "the game, not a demo";
+  const auto plain = Parse({}).options;
+  EXPECT_FALSE(plain.level || plain.play || plain.frames || plain.autoplay || plain.resetProgress || plain.mute);
+  EXPECT_TRUE(Parse({"--demo", "render", "--mute", "--seconds", "2"}).ok()) << "a demo plays sound too";
+}
+
+TEST(Options, UsageListsTheGamesOptionsAndTheDemos) {
   const std::string usage = korrin::app::UsageText(kDemos);
-  EXPECT_NE(usage.find("--demo NAME         run a demo scene: core, render, packages"), std::string::npos) << usage;
-  EXPECT_EQ(usage.find("--levels"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("--demo NAME         run a demo scene instead of the game: core, render, packages"),
+            std::string::npos)
+      << usage;
+  for (const char* option : {"--level N", "--levels DIR", "--reset-progress", "--autoplay", "--play N", "--mute",
+                             "--frames N", "--headless          no window; nobody can play there, so the bot plays"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

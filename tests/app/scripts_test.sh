@@ -13,10 +13,17 @@ expect_has() { grep -qF -- "$3" <<<"$2" || fail "$1: expected to find '$3' in: $
 
 mkdir -p "$work/tree/scripts" "$work/bin"
 cp "$source_dir/scripts/run" "$source_dir/scripts/setup" "$work/tree/scripts/"
-# The game records its arguments.
+# The game records its arguments, whether the folder after --data-dir exists while it runs, and
+# fails with status 3 when asked to.
 for dir in build other; do
   mkdir -p "$work/tree/$dir/app"
-  printf '#!/bin/sh\necho "game(%s): $*"\n' "$dir" >"$work/tree/$dir/app/korrin"
+  cat >"$work/tree/$dir/app/korrin" <<STUB
+#!/bin/sh
+echo "game($dir): \$*"
+[ "\$1" = --data-dir ] && [ -d "\$2" ] && echo "data folder present: \$2"
+[ -n "\${STUB_GAME_FAILS:-}" ] && exit 3
+exit 0
+STUB
   chmod +x "$work/tree/$dir/app/korrin"
 done
 # cmake records its arguments and prints chatter; it fails when asked to.
@@ -31,6 +38,9 @@ printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
 chmod +x "$work/bin/cmake" "$work/bin/dpkg-query"
 export PATH="$work/bin:$PATH"
 cd "$work/tree"
+# With a display, unless a check says otherwise.
+export DISPLAY=:99
+unset WAYLAND_DISPLAY
 
 out=$(scripts/run --help </dev/null 2>&1)
 expect_eq "run --help: setup lines" "$(grep '^setup:' <<<"$out")" "setup: packages ok
@@ -57,6 +67,28 @@ expect_eq "failed build: status" "$status" "1"
 expect_has "failed build: names the step" "$out" "setup: failed: cmake --build build"
 expect_has "failed build: shows the log's end" "$out" "error: the compiler broke"
 grep -q '^game' <<<"$out" && fail "failed build: the game still ran"
+
+# Without a display: the bot plays in a temporary data folder, said in the first line, removed after.
+out=$(env -u DISPLAY scripts/run </dev/null 2>&1)
+expect_eq "no display: first line" "$(head -n1 <<<"$out")" \
+  "run: no display: the bot plays levels 1 to 5 headless; progress goes to a temporary folder, yours is not touched"
+game_line=$(grep '^game' <<<"$out")
+data_dir=$(sed -n 's/^game(build): --data-dir \([^ ]*\) .*/\1/p' <<<"$game_line")
+expect_eq "no display: the bot's run" "$game_line" "game(build): --data-dir $data_dir --headless --autoplay --play 5"
+expect_has "no display: the data folder exists during the run" "$out" "data folder present: $data_dir"
+[ -n "$data_dir" ] && [ ! -e "$data_dir" ] || fail "no display: the data folder '$data_dir' is removed after the run"
+out=$(env -u DISPLAY scripts/run -- --seed 4 </dev/null 2>&1)
+expect_eq "no display, options given: first line" "$(head -n1 <<<"$out")" \
+  "run: no display: progress goes to a temporary folder, yours is not touched"
+expect_has "no display, options given: they reach the game" "$(grep '^game' <<<"$out")" " --seed 4"
+out=$(env -u DISPLAY scripts/run --data-dir "$work/mine" </dev/null 2>&1)
+expect_eq "no display, own data folder: as given" "$(grep '^game' <<<"$out")" "game(build): --data-dir $work/mine"
+grep -q '^run: ' <<<"$out" && fail "no display, own data folder: no temporary folder to announce"
+set +e
+env -u DISPLAY STUB_GAME_FAILS=1 scripts/run </dev/null >/dev/null 2>&1
+status=$?
+set -e
+expect_eq "no display: the game's exit status" "$status" "3"
 
 set +e
 out=$(scripts/setup --frobnicate </dev/null 2>&1)

@@ -1,0 +1,118 @@
+// korrin without --demo: the game. Scene 0 is the launcher, scenes 1..N the levels of the pack.
+#if defined(HAVE_KORRIN_GAME) && defined(HAVE_KORRIN_PLATFORM_RENDER)
+#include "game_run.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "game/KorrinGame.hpp"
+#include "game/levels/LevelFile.hpp"
+#include "game/levels/LevelLoader.hpp"
+#include "game/levels/LevelManager.hpp"
+#include "korrin/core/engine.hpp"
+#include "korrin/core/kvstore.hpp"
+#include "korrin/core/scene.hpp"
+#include "korrin/core/screen.hpp"
+#include "korrin/core/time.hpp"
+#include "korrin/render/render_system.hpp"
+#ifdef HAVE_KORRIN_PLATFORM_AUDIO
+#include "korrin/audio/audio.hpp"
+#endif
+
+namespace korrin::app {
+namespace {
+
+constexpr double kHeadlessStep = 1.0 / 60.0;
+constexpr double kUnattendedSeconds = 5.0;  // headless without a player: how long it runs
+
+// Ends the run after a number of frames, once that frame is drawn.
+class FrameLimit : public EngineSystem {
+ public:
+  explicit FrameLimit(int64_t frames) : frames_(frames) {}
+  void Render(Engine& engine) override {
+    if (Time::frameCount() >= frames_) engine.Quit();
+  }
+
+ private:
+  int64_t frames_;
+};
+
+bool PrintFaults(const LevelPack& pack) {
+  if (pack.ok()) return false;
+  std::fprintf(stderr, "korrin: the levels of %s cannot be played:\n", pack.source.c_str());
+  for (const LevelError& e : pack.errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+  if (pack.errors.empty()) std::fprintf(stderr, "%s: no level\n", pack.source.c_str());
+  return true;
+}
+
+}  // namespace
+
+int RunGame(Engine& engine, const Options& options, bool window) {
+  const LevelPack loaded = options.levelsDir.empty() ? LevelPack{} : LoadLevelPack(options.levelsDir);
+  const LevelPack& pack = options.levelsDir.empty() ? BuiltInLevelPack() : loaded;
+  if (PrintFaults(pack)) return 1;
+  const int count = static_cast<int>(pack.levels.size());
+  if (options.level && *options.level > count) {
+    std::fprintf(stderr, "korrin: --level needs a level number from 1 to %d (the levels of %s), got '%d'\n", count,
+                 pack.source.c_str(), *options.level);
+    return 2;
+  }
+
+  KeyValueStore& store = KeyValueStore::Global();
+  if (options.resetProgress) {
+    store.DeleteKey(LevelLoader::kProgressKey);
+    store.DeleteKey(LevelManager::SAVE_INDEX_PREF);
+  }
+  if (options.level) store.SetInt(LevelLoader::kProgressKey, *options.level);
+
+  WindowSettings ws;
+  ws.width = options.width;
+  ws.height = options.height;
+  ws.fullscreen = options.fullscreen;
+  ws.headless = !window;
+  RenderSystem* rs = nullptr;
+  // Headless, only a screenshot needs the renderer; the rest runs on the screen size alone.
+  if (window || !options.screenshot.empty()) {
+    try {
+      rs = &RenderSystem::Open(engine, ws);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "korrin: cannot open a %s: %s\n", window ? "window" : "offscreen context", e.what());
+      return 1;
+    }
+  } else {
+    Screen::SetSize(options.width, options.height);
+  }
+#ifdef HAVE_KORRIN_PLATFORM_AUDIO
+  if (options.mute) AudioSystem::Get().SetMuted(true);
+#endif
+
+  InstallGameScenes(engine, pack);
+  if (options.frames) engine.AddSystem<FrameLimit>(1000, *options.frames);
+  engine.LoadSceneNow(0);
+  if (window) {
+    engine.RunRealClock(options.seconds > 0 ? options.seconds : -1);
+  } else {
+    const double seconds = options.seconds > 0 ? options.seconds : options.frames ? -1 : kUnattendedSeconds;
+    const int64_t frames = seconds > 0 ? static_cast<int64_t>(std::llround(seconds / kHeadlessStep)) : -1;
+    while (!engine.quitRequested() && (frames < 0 || Time::frameCount() < frames)) engine.Step(kHeadlessStep);
+  }
+  if (!window)
+    std::printf("korrin: %lld frames, level %d of %d open ('%s'), level progress %d\n",
+                static_cast<long long>(Time::frameCount()), Scenes::activeIndex(), count, Scenes::activeName().c_str(),
+                LevelLoader::level());
+  if (!options.screenshot.empty()) {
+    try {
+      rs->SaveScreenshot(options.screenshot);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "korrin: %s\n", e.what());
+      return 1;
+    }
+    std::printf("screenshot written to %s\n", options.screenshot.c_str());
+  }
+  return 0;
+}
+
+}  // namespace korrin::app
+#endif
