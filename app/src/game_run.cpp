@@ -8,12 +8,14 @@
 #include <string>
 
 #include "game/KorrinGame.hpp"
+#include "game/bot/Autoplay.hpp"
 #include "game/levels/LevelFile.hpp"
 #include "game/levels/LevelLoader.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "korrin/core/engine.hpp"
 #include "korrin/core/kvstore.hpp"
 #include "korrin/core/scene.hpp"
+#include "korrin/core/scene_object.hpp"
 #include "korrin/core/screen.hpp"
 #include "korrin/core/time.hpp"
 #include "korrin/render/render_system.hpp"
@@ -25,7 +27,12 @@ namespace korrin::app {
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
-constexpr double kUnattendedSeconds = 5.0;  // headless without a player: how long it runs
+constexpr int kHeadlessLevels = 1;  // levels the bot plays headless without --play
+// After the bot's last level, headless frames run on for a screenshot until the end panel shows
+// (the ball may still be on its way back) and then until the card has flown in and shown its
+// stars; at most kEndPanelWaitFrames in all.
+constexpr int kEndPanelFrames = 110;
+constexpr int kEndPanelWaitFrames = 60 * 60;
 
 // Ends the run after a number of frames, once that frame is drawn.
 class FrameLimit : public EngineSystem {
@@ -38,6 +45,14 @@ class FrameLimit : public EngineSystem {
  private:
   int64_t frames_;
 };
+
+void ShowEndPanel(Engine& engine) {
+  auto shown = [] { return SceneObject::Find(game_scene::kWinPanelName) || SceneObject::Find(game_scene::kFailPanelName); };
+  for (int i = 0; i < kEndPanelWaitFrames && !shown(); ++i) engine.Step(kHeadlessStep);
+  // Step by step: the bot has asked the engine to quit, which RunFrames would honour.
+  if (shown())
+    for (int i = 0; i < kEndPanelFrames; ++i) engine.Step(kHeadlessStep);
+}
 
 bool PrintFaults(const LevelPack& pack) {
   if (pack.ok()) return false;
@@ -91,17 +106,25 @@ int RunGame(Engine& engine, const Options& options, bool window) {
   InstallGameScenes(engine, pack);
   if (options.frames) engine.AddSystem<FrameLimit>(1000, *options.frames);
   engine.LoadSceneNow(0);
+  // Nobody can play a headless run, so the bot does.
+  AutoplaySystem* bot = nullptr;
+  if (options.autoplay || !window) {
+    AutoplayOptions ao;
+    ao.levels = options.play.value_or(window ? 0 : kHeadlessLevels);
+    bot = &StartAutoplay(engine, ao);
+  }
   if (window) {
     engine.RunRealClock(options.seconds > 0 ? options.seconds : -1);
   } else {
-    const double seconds = options.seconds > 0 ? options.seconds : options.frames ? -1 : kUnattendedSeconds;
-    const int64_t frames = seconds > 0 ? static_cast<int64_t>(std::llround(seconds / kHeadlessStep)) : -1;
+    const int64_t frames = options.seconds > 0 ? static_cast<int64_t>(std::llround(options.seconds / kHeadlessStep)) : -1;
     while (!engine.quitRequested() && (frames < 0 || Time::frameCount() < frames)) engine.Step(kHeadlessStep);
-  }
-  if (!window)
+    const bool botDone = bot && AutoplayResult(*bot).finished;
+    if (botDone && !options.screenshot.empty()) ShowEndPanel(engine);
     std::printf("korrin: %lld frames, level %d of %d open ('%s'), level progress %d\n",
                 static_cast<long long>(Time::frameCount()), Scenes::activeIndex(), count, Scenes::activeName().c_str(),
                 LevelLoader::level());
+  }
+  const int status = bot && AutoplayResult(*bot).finished ? AutoplayResult(*bot).exitStatus : 0;
   if (!options.screenshot.empty()) {
     try {
       rs->SaveScreenshot(options.screenshot);
@@ -111,7 +134,7 @@ int RunGame(Engine& engine, const Options& options, bool window) {
     }
     std::printf("screenshot written to %s\n", options.screenshot.c_str());
   }
-  return 0;
+  return status;
 }
 
 }  // namespace korrin::app

@@ -231,6 +231,11 @@ TEST_F(GameTest, PanelsFollowTheLevelFromStartToWinOrFail) {
   ASSERT_TRUE(card && card->isActiveAndEnabled());
   EXPECT_EQ(card->scoreLabel->text(), "SCORE 200");
   Frames(90);
+  // At rest on the screen, the size it was built with.
+  const korrin::Rect cardRect = korrin::RectTransform::Of(card->sceneObject())->worldBounds();
+  EXPECT_GT(cardRect.y, 0);
+  EXPECT_LT(cardRect.y + cardRect.height, 1920);
+  EXPECT_NEAR(cardRect.width, 760, 1) << cardRect.x << " " << cardRect.y << " " << cardRect.height;
   int grown = 0;
   for (const auto& star : card->stars) grown += star->starCore->localScale().x > 0.99f;
   EXPECT_EQ(grown, 3);
