@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace korrin {
+class RenderSystem;
+}
+
 namespace korrin::app {
 // A demo made of one scene.
 struct DemoScene {
@@ -12,6 +16,12 @@ struct DemoScene {
   std::function<void(Scene&)> build;
   double headlessSeconds = 3.0;
 };
+// Opens the window (or, headless, an offscreen context) the options ask for; null after printing
+// why it could not.
+RenderSystem* OpenRenderer(Engine& engine, const Options& options, bool window);
+// Writes the --screenshot of what `rs` shows now, if one is asked for: 0, or 1 after printing why not.
+int WriteScreenshot(RenderSystem& rs, const Options& options);
+
 // Opens a window (or an offscreen context), builds the scene and runs it for --seconds (in a
 // window: until closed; headless: `headlessSeconds`), then writes --screenshot. Returns the exit code.
 int RunSceneDemo(Engine& engine, const Options& options, bool window, const DemoScene& scene);

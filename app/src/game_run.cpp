@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <string>
 
+#include "demo.hpp"
 #include "game/KorrinGame.hpp"
 #include "game/bot/Autoplay.hpp"
 #include "game/levels/LevelFile.hpp"
@@ -82,20 +82,11 @@ int RunGame(Engine& engine, const Options& options, bool window) {
   }
   if (options.level) store.SetInt(LevelLoader::kProgressKey, *options.level);
 
-  WindowSettings ws;
-  ws.width = options.width;
-  ws.height = options.height;
-  ws.fullscreen = options.fullscreen;
-  ws.headless = !window;
   RenderSystem* rs = nullptr;
   // Headless, only a screenshot needs the renderer; the rest runs on the screen size alone.
   if (window || !options.screenshot.empty()) {
-    try {
-      rs = &RenderSystem::Open(engine, ws);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "korrin: cannot open a %s: %s\n", window ? "window" : "offscreen context", e.what());
-      return 1;
-    }
+    rs = OpenRenderer(engine, options, window);
+    if (!rs) return 1;
   } else {
     Screen::SetSize(options.width, options.height);
   }
@@ -125,15 +116,7 @@ int RunGame(Engine& engine, const Options& options, bool window) {
                 LevelLoader::level());
   }
   const int status = bot && AutoplayResult(*bot).finished ? AutoplayResult(*bot).exitStatus : 0;
-  if (!options.screenshot.empty()) {
-    try {
-      rs->SaveScreenshot(options.screenshot);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "korrin: %s\n", e.what());
-      return 1;
-    }
-    std::printf("screenshot written to %s\n", options.screenshot.c_str());
-  }
+  if (rs && WriteScreenshot(*rs, options) != 0) return 1;
   return status;
 }
 

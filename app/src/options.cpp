@@ -113,6 +113,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args, std::span<const D
       }
       return true;
     };
+    uint64_t count = 0;
+    auto needCount = [&](const std::string& what, uint64_t max, const std::string& range) -> bool {
+      if (!needValue(what)) return false;
+      if (!ParseCount(value, max, count)) {
+        r.error = arg + " needs " + what + " " + range + ", got '" + value + "'";
+        return false;
+      }
+      return true;
+    };
     auto needFolder = [&](const char* what) -> bool {
       if (!needValue(what)) return false;
       if (value.empty()) {
@@ -158,29 +167,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args, std::span<const D
       if (!needFolder("a folder of level files")) return r;
       o.levelsDir = value;
     } else if (arg == "--level") {
-      if (!needValue("a level number")) return r;
-      uint64_t n = 0;
-      if (!ParseCount(value, kMaxCount, n)) {
-        r.error = "--level needs a level number from 1, got '" + value + "'";
-        return r;
-      }
-      o.level = static_cast<int>(n);
+      // The upper bound is the pack's, checked once it is loaded.
+      if (!needCount("a level number", kMaxCount, "from 1")) return r;
+      o.level = static_cast<int>(count);
     } else if (arg == "--play") {
-      if (!needValue("a number of levels")) return r;
-      uint64_t n = 0;
-      if (!ParseCount(value, kMaxCount, n)) {
-        r.error = "--play needs a number of levels from 1 to " + std::to_string(kMaxCount) + ", got '" + value + "'";
-        return r;
-      }
-      o.play = static_cast<int>(n);
+      if (!needCount("a number of levels", kMaxCount, "from 1 to " + std::to_string(kMaxCount))) return r;
+      o.play = static_cast<int>(count);
     } else if (arg == "--frames") {
-      if (!needValue("a number of frames")) return r;
-      uint64_t n = 0;
-      if (!ParseCount(value, kMaxFrames, n)) {
-        r.error = "--frames needs a number of frames from 1 to " + std::to_string(kMaxFrames) + ", got '" + value + "'";
-        return r;
-      }
-      o.frames = static_cast<int64_t>(n);
+      if (!needCount("a number of frames", kMaxFrames, "from 1 to " + std::to_string(kMaxFrames))) return r;
+      o.frames = static_cast<int64_t>(count);
     } else if (arg == "--reset-progress") {
       if (!noValue()) return r;
       o.resetProgress = true;

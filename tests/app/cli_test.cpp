@@ -239,6 +239,25 @@ TEST_F(Cli, ABadLevelFolderIsRefusedWithEveryFaultOnALineOfItsOwn) {
   EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
 }
 
+TEST_F(Cli, HeadlessTheBotPlaysTheLevelsInOrderAndTheProgressFollows) {
+  const Result r = Run({"--headless", "--autoplay", "--play", "3", "--seed", "7", "--data-dir", data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"level  1  ", "level  2  ", "level  3  ", "autoplay: done  3 levels  3 won  0 lost"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in " << r.out;
+  // Two advances through "Next"; the run ends as level 3 is won.
+  EXPECT_EQ(StoreIn(data).GetInt("LevelProgress"), 3);
+  const std::string log = ReadAll(data / "analytics.jsonl");
+  size_t finished = 0;
+  for (size_t at = log.find("game_finished"); at != std::string::npos; at = log.find("game_finished", at + 1)) ++finished;
+  EXPECT_EQ(finished, 3u) << log;
+
+  // Without --autoplay a headless run is still the bot's: one level.
+  const Result plain = Run({"--headless", "--data-dir", data.string()});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("level  3  "), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("autoplay: done  1 levels  1 won"), std::string::npos) << plain.out;
+}
+
 TEST_F(Cli, TheGameDrawsItsStartPanelHeadless) {
   const Result r = Run({"--headless", "--frames", "30", "--size", "135x240", "--screenshot", "game.png", "--data-dir",
                         data.string()});
