@@ -38,7 +38,7 @@ Mesh::Mesh(const Mesh& other)
       colors_(other.colors_),
       indices_(other.indices_),
       subMeshes_(other.subMeshes_),
-      bounds_(other.bounds_) {}
+      bounds_(other.bounds()) {}
 
 Mesh::~Mesh() {
   if (gl::Valid(vao_)) glDeleteVertexArrays(1, &vao_.name);
@@ -61,6 +61,7 @@ void Mesh::Clear() {
   indices_.clear();
   subMeshes_.clear();
   bounds_ = {};
+  boundsStale_ = false;
   Touch(0xFF);
 }
 
@@ -139,6 +140,7 @@ Mesh::SubMesh Mesh::subMesh(int i) const {
 
 std::span<Vec3> Mesh::EditVertices() {
   Touch(kPositions);
+  boundsStale_ = true;
   return vertices_;
 }
 std::span<Vec3> Mesh::EditNormals() {
@@ -171,7 +173,15 @@ void Mesh::RecalculateNormals() {
   Touch(kNormals);
 }
 
-void Mesh::RecalculateBounds() {
+const Bounds& Mesh::bounds() const {
+  if (boundsStale_) ComputeBounds();
+  return bounds_;
+}
+
+void Mesh::RecalculateBounds() { ComputeBounds(); }
+
+void Mesh::ComputeBounds() const {
+  boundsStale_ = false;
   if (vertices_.empty()) {
     bounds_ = {};
     return;

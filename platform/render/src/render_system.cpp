@@ -74,6 +74,46 @@ bool SameClip(const Rect& a, const Rect& b) {
   if (a.width < 0 && b.width < 0) return true;
   return a == b;
 }
+
+// Above this share of a camera's view, depth is cleared over the whole view. llvmpipe clears a
+// whole buffer by filling memory but a part of one by drawing a quad, at about twice the cost per
+// pixel (1080 x 1920, two threads: the whole depth buffer 1.8 ms, 95 % of it 3.5 - 4 ms).
+constexpr float kPartDepthClearShare = 0.4f;
+
+// Pixels (x0, y0, x1, y1) that depth-tested draws of one camera can reach.
+struct PixelBox {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  bool everywhere = false;
+  bool empty() const { return !everywhere && (x1 < x0 || y1 < y0); }
+};
+
+// Adds the world box `b` as seen through `viewProj` in the viewport (x, y, w, h). A box reaching
+// behind the eye plane could cover any pixel; one wholly behind it draws nothing.
+void AddProjected(PixelBox& box, const Mat4& viewProj, const Bounds& b, const float viewport[4]) {
+  if (box.everywhere) return;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  int behind = 0;
+  for (int c = 0; c < 8; ++c) {
+    const Vec3 e{c & 1 ? b.extents.x : -b.extents.x, c & 2 ? b.extents.y : -b.extents.y, c & 4 ? b.extents.z : -b.extents.z};
+    const Vec3 p = b.center + e;
+    const Vec4 clip = viewProj * Vec4{p.x, p.y, p.z, 1.0f};
+    if (clip.w <= 1e-6f) {
+      ++behind;
+      continue;
+    }
+    const float nx = clip.x / clip.w, ny = clip.y / clip.w;
+    x0 = std::min(x0, nx), x1 = std::max(x1, nx), y0 = std::min(y0, ny), y1 = std::max(y1, ny);
+  }
+  if (behind == 8) return;
+  if (behind > 0) {
+    box.everywhere = true;
+    return;
+  }
+  box.x0 = std::min(box.x0, viewport[0] + (x0 * 0.5f + 0.5f) * viewport[2]);
+  box.x1 = std::max(box.x1, viewport[0] + (x1 * 0.5f + 0.5f) * viewport[2]);
+  box.y0 = std::min(box.y0, viewport[1] + (y0 * 0.5f + 0.5f) * viewport[3]);
+  box.y1 = std::max(box.y1, viewport[1] + (y1 * 0.5f + 0.5f) * viewport[3]);
+}
 }  // namespace
 
 struct RenderSystem::Impl {
@@ -280,6 +320,31 @@ static void DrawVignette(RenderSystem::Impl& m, const PostSettings& post, int W,
   glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr);
   gl::CountDraw(indices / 3);
   glBindVertexArray(0);
+}
+
+// Where this camera's depth-tested items (gathered into m.queue, described in m.info) and blob
+// shadows can draw, in pixels; m.viewProj must be the camera's.
+static PixelBox DepthTestedPixels(RenderSystem::Impl& m, const RenderSettings& rs, GLint vx, GLint vy, GLsizei vw,
+                                  GLsizei vh) {
+  const float viewport[4] = {static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw), static_cast<float>(vh)};
+  PixelBox box;
+  const auto& items = m.queue.items();
+  for (size_t i = 0; i < items.size() && !box.everywhere; ++i) {
+    const DrawItem& it = items[i];
+    const ShaderOptions& o = m.info[i].shader->options();
+    if (!o.depthTest) continue;
+    if (it.hasWorldBounds) AddProjected(box, m.viewProj, it.worldBounds, viewport);
+    else if (o.placedByModel) AddProjected(box, m.viewProj, it.mesh->bounds().Transformed(it.model), viewport);
+    else box.everywhere = true;
+  }
+  if (rs.blobShadows && m.shadowProgram) {
+    // As drawn: a disc at most 1.25 times its radius on the shadow plane.
+    for (const Vec4& s : m.queue.shadows()) {
+      if (box.everywhere) break;
+      AddProjected(box, m.viewProj, Bounds{{s.x, rs.shadowPlaneY + 0.002f, s.z}, {s.w * 1.25f, 0.0f, s.w * 1.25f}}, viewport);
+    }
+  }
+  return box;
 }
 
 // --- RenderSystem ---
@@ -512,10 +577,15 @@ void RenderSystem::DrawFrame(Engine& engine) {
     const Rect r = m.cameras[0]->pixelRect();
     covered = r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= static_cast<float>(W) - 0.5f && r.yMax() >= static_cast<float>(H) - 0.5f;
   }
+  // Cameras that clear depth clear it where they draw depth-tested things only; a camera that
+  // clears nothing draws over what earlier ones left, so then depth is cleared whole.
+  const bool partDepth =
+      std::none_of(m.cameras.begin(), m.cameras.end(), [](const Camera* c) { return c->clear == CameraClear::Nothing; });
   if (!covered) {
     const Color cc = graded(rs.clearColor);
     glClearColor(cc.r, cc.g, cc.b, 1.0f);
-    ClearFrame(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearFrame(partDepth ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!partDepth) stats_.depthClearedPixels += static_cast<long>(W) * H;
   }
   for (Camera* cam : m.cameras) {
     // --- gather ---
@@ -594,18 +664,38 @@ void RenderSystem::DrawFrame(Engine& engine) {
     const GLsizei vw = static_cast<GLsizei>(std::lround(pr.width)), vh = static_cast<GLsizei>(std::lround(pr.height));
     if (vw <= 0 || vh <= 0) continue;
     glViewport(vx, vy, vw, vh);
-    if (cam->clear != CameraClear::Nothing) {
-      // Scissored to the viewport; full-screen cameras clear without it.
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(vx, vy, vw, vh);
-      glDepthMask(GL_TRUE);
-      const Color bg = graded(cam->backgroundColor);
-      glClearColor(bg.r, bg.g, bg.b, 1.0f);
-      ClearFrame(cam->clear == CameraClear::Color ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
-      glDisable(GL_SCISSOR_TEST);
-    }
     m.view = cam->worldToCameraMatrix();
     m.viewProj = cam->projectionMatrix() * m.view;
+    if (cam->clear != CameraClear::Nothing) {
+      // Scissored to the viewport (a scissor covering the whole buffer costs nothing).
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(vx, vy, vw, vh);
+      const Color bg = graded(cam->backgroundColor);
+      glClearColor(bg.r, bg.g, bg.b, 1.0f);
+      const GLbitfield color = cam->clear == CameraClear::Color ? GL_COLOR_BUFFER_BIT : 0;
+      const PixelBox box = partDepth ? DepthTestedPixels(m, rs, vx, vy, vw, vh) : PixelBox{0, 0, 0, 0, true};
+      const long viewPixels = static_cast<long>(vw) * vh;
+      GLint dx0 = vx, dy0 = vy, dx1 = vx + vw, dy1 = vy + vh;
+      if (!box.everywhere) {
+        dx0 = std::max<GLint>(vx, static_cast<GLint>(std::floor(box.x0)) - 1);
+        dy0 = std::max<GLint>(vy, static_cast<GLint>(std::floor(box.y0)) - 1);
+        dx1 = std::min<GLint>(vx + vw, static_cast<GLint>(std::ceil(box.x1)) + 1);
+        dy1 = std::min<GLint>(vy + vh, static_cast<GLint>(std::ceil(box.y1)) + 1);
+      }
+      const long depthPixels = box.empty() || dx1 <= dx0 || dy1 <= dy0 ? 0 : static_cast<long>(dx1 - dx0) * (dy1 - dy0);
+      if (depthPixels > kPartDepthClearShare * static_cast<float>(viewPixels)) {
+        ClearFrame(color | GL_DEPTH_BUFFER_BIT);
+        stats_.depthClearedPixels += viewPixels;
+      } else {
+        if (color) ClearFrame(color);
+        if (depthPixels > 0) {
+          glScissor(dx0, dy0, dx1 - dx0, dy1 - dy0);
+          ClearFrame(GL_DEPTH_BUFFER_BIT);
+          stats_.depthClearedPixels += depthPixels;
+        }
+      }
+      glDisable(GL_SCISSOR_TEST);
+    }
     m.cameraPos = camPos;
     m.boundShader = nullptr;
 

@@ -336,6 +336,7 @@ ShaderOptions Opts(BlendMode blend, CullMode cull, bool depthWrite, bool emissio
   ShaderOptions o;
   o.blend = blend;
   o.cull = cull;
+  o.placedByModel = true;
   o.depthWrite = depthWrite;
   o.instanceColor0 = "_BaseColor";
   if (emission) o.instanceColor1 = "_EmissionColor";

@@ -143,6 +143,11 @@ class WorldCanvasRenderer final : public Renderer {
       const bool glyph = q.mode == UiQuadMode::Glyph;
       if (glyph && !q.texture) continue;
       if (!WorldQuadMatrix(q, place, item.model)) continue;
+      Vec3 corners[4];
+      WorldQuadCorners(item.model, corners);
+      item.worldBounds = Bounds::FromMinMax(corners[0], corners[0]);
+      for (int c = 1; c < 4; ++c) item.worldBounds.Encapsulate(corners[c]);
+      item.hasWorldBounds = true;
       item.material = glyph ? ui.worldGlyphMaterial() : ui.worldImageMaterial();
       item.textureOverride = q.texture ? q.texture : &Texture::White();
       item.tint = q.color;

@@ -68,13 +68,19 @@ TEST(MeshTest, FacetedMeshesAreToldApartFromSmoothOnes) {
   EXPECT_FALSE(quad.flatShaded()) << "moving a vertex keeps the answer";
 }
 
-TEST(MeshTest, EditedVerticesMoveTheBoundsOnRecalculate) {
+// The renderer clears depth only where bounds say something is drawn, so bounds that lag behind
+// in-place edits (particles rewrite theirs every frame) would leave stale depth under them.
+TEST(MeshTest, EditedVerticesMoveTheBounds) {
   Mesh m(Mesh::Builtin(PrimitiveType::Cube));
   const uint32_t before = m.revision();
   for (Vec3& v : m.EditVertices()) v = v * 2.0f;
   EXPECT_GT(m.revision(), before);
+  EXPECT_EQ(m.bounds().size(), (Vec3{2, 2, 2})) << "edited in place, no recalculation asked for";
+  m.EditVertices()[0] = Vec3{3, 0, 0};
+  const Mesh copy(m);
+  EXPECT_EQ(copy.bounds().max().x, 3.0f) << "a copy of a mesh edited since its bounds were asked for";
   m.RecalculateBounds();
-  EXPECT_EQ(m.bounds().size(), (Vec3{2, 2, 2}));
+  EXPECT_EQ(m.bounds().max().x, 3.0f);
 }
 
 TEST(MeshTest, RecalculatedNormalsPointOutwards) {

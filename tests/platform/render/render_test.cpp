@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ using korrin_render_test::ExpectColor;
 namespace {
 
 class RenderTest : public korrin_render_test::GlTest {
- protected:
+ public:
   Camera* MakeCamera(Vec3 position, Vec3 lookAt, Color background = Color::blue()) {
     SceneObject* o = SceneObject::Create("Camera");
     o->SetTag("MainCamera");
@@ -372,6 +373,108 @@ TEST_F(RenderTest, FrameDataOutgrowingItsBufferKeepsWhatWasWrittenBefore) {
   ExpectColor(At(cam->WorldToScreenPoint({0, -2, -2.5f})), Color{0.5f, 0, 0.5f, 1}, 0.03f, "half red over blue");
   Grab();  // the next frame, in the buffers grown the first time
   ExpectColor(At(cam->WorldToScreenPoint({0, -2, -2.5f})), Color{0.5f, 0, 0.5f, 1}, 0.03f, "next frame");
+}
+
+// Depth is cleared only under what this frame depth-tests. Each case draws something behind
+// where a nearer cube stood the frame before; wherever the renderer's idea of its place is
+// wrong, the old cube's depth would hide it.
+struct DepthCase {
+  const char* name;
+  // Builds the far object around `at`, green, and returns what to do before the second frame.
+  std::function<std::function<void()>(RenderTest&, Vec3 at)> build;
+  bool partClear;  // the renderer knows its place, so it clears depth under part of the view
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
+class DepthClearTest : public RenderTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(DepthClearTest, WhatIsDrawnWhereANearerObjectStoodIsSeen) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0}, Color::black());
+  const Vec3 nearAt{-1, 1, -7}, farAt{-3, 3, -1};  // on one ray from the camera, 3 and 9 away
+  MeshRenderer* nearCube = Shape(PrimitiveType::Cube, nearAt, Unlit(Color::red()));
+  const std::function<void()> beforeSecond = GetParam().build(*this, farAt);
+  Step();
+  Grab();
+  const Vec3 probe = cam->WorldToScreenPoint(nearAt);
+  ExpectColor(At(probe), Color::red(), 0.02f, "first frame: the near cube");
+  nearCube->sceneObject().SetActive(false);
+  if (beforeSecond) beforeSecond();
+  Step();
+  Grab();
+  ExpectColor(At(probe), Color::green(), 0.05f, GetParam().name);
+  const long view = static_cast<long>(kWidth) * kHeight;
+  if (GetParam().partClear) EXPECT_LT(rs->stats().depthClearedPixels, view / 2) << GetParam().name;
+  else EXPECT_EQ(rs->stats().depthClearedPixels, view) << GetParam().name;
+}
+
+const DepthCase kDepthCases[] = {
+        DepthCase{"a cube placed by its model matrix",
+                  [](RenderTest& t, Vec3 at) -> std::function<void()> {
+                    t.Shape(PrimitiveType::Cube, at, t.Unlit(Color::green()), {3, 3, 3});
+                    return nullptr;
+                  },
+                  true},
+        DepthCase{"a particle whose emitter moved it there after the first frame",
+                  [](RenderTest&, Vec3 at) -> std::function<void()> {
+                    auto* e = SceneObject::Create("Spark")->AddComponent<ParticleEmitter>();
+                    e->transform().SetPosition(at + Vec3{6, -6, 0});
+                    e->simulationSpace = SimulationSpace::Local;  // vertices rewritten in place as it moves
+                    e->rateOverTime = 0.0f;
+                    e->startSpeed = 0.0f;
+                    e->startSize = 4.0f;
+                    e->startLifetime = 10.0f;
+                    e->shape = EmitterShape::Point;
+                    e->startColor = e->startColorMax = Color::green();
+                    e->Emit(1);
+                    return [e, at] { e->transform().SetPosition(at); };
+                  },
+                  true},
+        DepthCase{"a mesh whose shader moves its vertices away from its bounds",
+                  [](RenderTest& t, Vec3 at) -> std::function<void()> {
+                    ShaderOptions o;
+                    o.instanceColor0 = "_BaseColor";
+                    auto* shifting = Engine::Current().CreateAsset<Shader>(
+                        "Shifting",
+                        "#version 330 core\n"
+                        "layout(location = 0) in vec3 a_Position;\n"
+                        "layout(location = 4) in mat4 i_Model;\n"
+                        "layout(location = 8) in vec4 i_Color0;\n"
+                        "uniform mat4 u_ViewProj;\n"
+                        "flat out vec4 v_Color;\n"
+                        "void main() {\n"
+                        "  v_Color = i_Color0;\n"
+                        "  gl_Position = u_ViewProj * (i_Model * vec4(a_Position, 1.0) - vec4(6.0, 0.0, 0.0, 0.0));\n"
+                        "}\n",
+                        "#version 330 core\nflat in vec4 v_Color;\nout vec4 o_Color;\nvoid main() { o_Color = v_Color; }\n",
+                        std::vector<ShaderProperty>{{"_BaseColor", PropertyType::Color, {1, 1, 1, 1}}}, o);
+                    Material* m = Engine::Current().CreateAsset<Material>(shifting);
+                    m->SetColor(Color::green());
+                    t.Shape(PrimitiveType::Cube, at + Vec3{6, 0, 0}, m, {3, 3, 3});
+                    return nullptr;
+                  },
+                  false}};
+
+std::string DepthCaseName(const ::testing::TestParamInfo<DepthCase>& info) {
+  static const char* kNames[] = {"ModelPlaced", "MovedParticle", "ShaderPlaced"};
+  return kNames[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DepthClearTest, ::testing::ValuesIn(kDepthCases), DepthCaseName);
+
+TEST_F(RenderTest, EmptyFrameClearsNoDepthUnlessACameraKeepsWhatWasDrawn) {
+  Camera* first = MakeCamera({0, 0, -10}, {0, 0, 0});
+  Grab();
+  EXPECT_EQ(rs->stats().depthClearedPixels, 0) << "nothing depth tested";
+  // A second camera drawing over the first without clearing reads the depth the first left, so
+  // the frame's depth is cleared whole.
+  Camera* second = MakeCamera({0, 0, -10}, {0, 0, 0});
+  second->clear = CameraClear::Nothing;
+  second->depth = first->depth + 1;
+  Shape(PrimitiveType::Cube, {0, 0, 0}, Unlit(Color::green()));
+  Grab();
+  EXPECT_GE(rs->stats().depthClearedPixels, static_cast<long>(kWidth) * kHeight);
+  ExpectColor(At(first->WorldToScreenPoint({0, 0, -0.5f})), Color::green(), 0.02f, "the cube");
 }
 
 TEST_F(RenderTest, NoCameraClearsToTheSettingsColour) {

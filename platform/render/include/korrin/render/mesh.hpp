@@ -73,7 +73,8 @@ class Mesh : public Asset {
   };
   SubMesh subMesh(int i) const;
 
-  // Edit streams in place (same length); marks them for upload.
+  // Edit streams in place (same length); marks them for upload. Bounds follow edited vertices
+  // by themselves (worked out again when next asked for).
   std::span<Vec3> EditVertices();
   std::span<Vec3> EditNormals();
   std::span<Color> EditColors();
@@ -82,7 +83,7 @@ class Mesh : public Asset {
   // Smooth normals from the triangles (area weighted).
   void RecalculateNormals();
   void RecalculateBounds();
-  const Bounds& bounds() const { return bounds_; }
+  const Bounds& bounds() const;
   void Clear();
 
   // Faceted: the three vertices of every triangle share their normal and colour (the built-in
@@ -99,13 +100,15 @@ class Mesh : public Asset {
  private:
   void Touch(uint8_t streams);
   void Upload() const;
+  void ComputeBounds() const;
 
   std::vector<Vec3> vertices_, normals_;
   std::vector<Vec2> uv_;
   std::vector<Color> colors_;
   std::vector<uint32_t> indices_;
   std::vector<SubMesh> subMeshes_;
-  Bounds bounds_;
+  mutable Bounds bounds_;
+  mutable bool boundsStale_ = false;  // vertices edited in place since the bounds were worked out
   uint32_t revision_ = 0;
 
   mutable detail::GpuName vao_, vbo_, ibo_;

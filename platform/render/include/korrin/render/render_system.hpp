@@ -35,6 +35,7 @@ struct FrameStats {
   int overlayDrawCalls = 0;
   int instances = 0;         // scene draw items drawn
   int triangles = 0;
+  long depthClearedPixels = 0;  // depth is cleared only under what is depth tested
 };
 
 class RenderSystem : public EngineSystem {

@@ -37,6 +37,10 @@ struct DrawItem {
   // Where transparent items sort by distance: the model matrix's origin unless set.
   Vec3 sortPoint;
   bool hasSortPoint = false;
+  // A world-space box around everything the item draws, for shaders that place vertices their
+  // own way (ShaderOptions::placedByModel off); without one such an item counts as everywhere.
+  Bounds worldBounds;
+  bool hasWorldBounds = false;
 };
 
 // What a renderer sees during Submit.

@@ -73,6 +73,11 @@ struct ShaderOptions {
   std::string instanceColor0;             // see above; empty: none
   std::string instanceColor1;
   bool overlay = false;  // overlay layout instead of the mesh layout
+  // The vertex stage puts each vertex where the model matrix takes its position (no
+  // displacement), so the mesh's bounds through the model matrix hold what an item draws. The
+  // renderer clears depth only under what it knows the place of: items drawn with other shaders
+  // say where they are in DrawItem::worldBounds, or depth is cleared over the whole view.
+  bool placedByModel = false;
 };
 
 class Shader : public Asset {
