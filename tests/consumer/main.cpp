@@ -1,13 +1,14 @@
 // Uses the engine, renderer, interface, physics, toolkit and game libraries from an installed
 // prefix, headless: a tween slides a cube into the camera's view, a crate falls, an interface
-// image covers a corner, a half-second tone plays on the silent mixer, and a level list resolves
-// its templates. Exit status 1 on any mismatch.
+// image covers a corner, a half-second tone plays on the silent mixer, a level list resolves
+// its templates; the game's own scene list opens its first level. Exit status 1 on any mismatch.
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <vector>
 
 #include "events/TweenExt.hpp"
+#include "game/KorrinGame.hpp"
 #include "game/levels/LevelListData.hpp"
 #include "korrin/audio/audio.hpp"
 #include "korrin/audio/audio_clip.hpp"
@@ -111,6 +112,14 @@ int main() {
   ShuffleBag<int> bag{1, 2, 3};
   int sum = bag.Next() + bag.Next() + bag.Next();
   Check(sum == 6, "the shuffle bag hands out each item once per cycle");
+
+  // Korrin's own scenes from the installed game library: the launcher opens the first level.
+  InstallGameScenes(engine, BuiltInLevelPack());
+  engine.LoadSceneNow(0);
+  engine.RunFrames(3, 1.0 / 60);
+  Check(Scenes::count() == static_cast<int>(BuiltInLevelPack().levels.size()) + 1 && Scenes::activeIndex() == 1 &&
+            SceneObject::Find(game_scene::kAimInputName) != nullptr,
+        "the game's scene list opens its first level");
 
   std::printf("%s\n", failures == 0 ? "consumer: all checks passed" : "consumer: some checks failed");
   return failures == 0 ? 0 : 1;

@@ -107,7 +107,8 @@ struct Panels {
 SceneObject* StartPanelObject(korrin::Transform& canvas, int number) {
   SceneObject* panel = Panel(canvas, game_scene::kStartPanelName);
   korrin::Transform& root = panel->transform();
-  Text(root, "Title", "LEVEL " + std::to_string(number), {0, 520}, {900, 140}, 110, kInk);
+  // Where the in-game panel shows the level too, so the first touch changes nothing there.
+  Text(root, "Title", "LEVEL " + std::to_string(number), {0, -80}, {700, 100}, 64, kInk, {0.5f, 1});
   korrin::Label* shadow = Text(root, "Hint Shadow", game_scene::kStartText, {5, -255}, {900, 110}, 80, kShade);
   korrin::Label* hint = Text(root, "Hint", game_scene::kStartText, {0, -250}, {900, 110}, 80, kInk);
 
@@ -154,7 +155,7 @@ Panels BuildPanels(int number) {
        64, kInk, {0.5f, 1});
 
   p.fail = Panel(root, game_scene::kFailPanelName);
-  Text(p.fail->transform(), "Title", "OUT OF HEALTH", {0, 300}, {1000, 140}, 100, kInk);
+  Text(p.fail->transform(), "Title", "OUT OF HEALTH", {0, 300}, {1000, 140}, 88, kInk);
   Text(p.fail->transform(), "Level", "LEVEL " + std::to_string(number), {0, 170}, {700, 90}, 60, kInk);
   p.retry = MakeButton(p.fail->transform(), game_scene::kRetryButtonName, "Retry", {0, -150});
 
