@@ -162,6 +162,10 @@ class Builder {
     return m;
   }
   const PlayfieldColours& Colours() const { return desc.colours; }
+  // The edge behind the player, in a light shade of the player's colour.
+  Color ReturnColour() const { return Mix(Colours().player, Colours().floor, 0.35f); }
+  // Text and lines drawn over `surface`: dark on light palettes, white on dark ones.
+  Color InkOn(Color surface) const { return BlockLook::InkOn(surface, look->darkInk, look->lightInk); }
 
   SceneObject* Box(const char* name, Vec3 centre, Vec3 size, const char* tag, int layer, korrin::Material* m) {
     SceneObject* o = SceneObject::Create(name);
@@ -284,7 +288,7 @@ class Builder {
     korrin::Engine& engine = korrin::Engine::Current();
     korrin::Canvas* canvas = korrin::Canvas::Create("HUD");
     // The bars' pieces sit `below` the point their bar is placed at (the player's or the tank's).
-    auto bar = [&](const char* name, Color colour, float below) {
+    auto bar = [&](const char* name, Color colour, float below, Color ink) {
       SceneObject* o = korrin::CreateUiObject(name, &canvas->transform());
       auto* rt = static_cast<korrin::RectTransform*>(&o->transform());
       rt->SetAnchors({0, 0}, {0, 0});
@@ -307,17 +311,17 @@ class Builder {
       auto* label = labelObj->AddComponent<korrin::Label>();
       label->fontSize = 30;
       label->bold = true;
-      label->SetColor(look->darkInk);
+      label->SetColor(ink);
       label->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
       return std::make_tuple(o, fill, label);
     };
-    auto [playerBar, playerFill, playerLabel] = bar("Player Health", Colours().player, 90);
+    auto [playerBar, playerFill, playerLabel] = bar("Player Health", Colours().player, 90, InkOn(ReturnColour()));
     playerBar->AddComponentWith<PlayerHealthBar>([&](PlayerHealthBar& h) {
       h.barFill = playerFill;
       h.mainLabel = playerLabel;
       h.totalHealth = desc.playerHealth;
     });
-    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Colours().blockRamp[std::min<size_t>(2, Colours().blockRamp.size() - 1)], 0);
+    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Colours().blockRamp[std::min<size_t>(2, Colours().blockRamp.size() - 1)], 0, InkOn(Colours().floor));
     tankBar->AddComponentWith<TankHealthBar>([&](TankHealthBar& h) {
       h.barFill = tankFill;
       h.mainLabel = tankLabel;
@@ -331,7 +335,7 @@ class Builder {
     static_cast<korrin::RectTransform&>(figureLabel->transform()).SetPivot({0.5f, -0.4f});
     figureLabel->fontSize = 54;
     figureLabel->bold = true;
-    figureLabel->SetColor(look->darkInk);
+    figureLabel->SetColor(InkOn(Colours().floor));
     figureLabel->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
     SceneObject* figures = korrin::CreateUiObject("Figures", &canvas->transform());
     figures->AddComponentWith<UIFigureManager>([&](UIFigureManager& m) { m.labelTemplate = figureLabel; });
@@ -352,7 +356,7 @@ class Builder {
     edge(Box("Far Wall", {0, h / 2, FarZ() + wall / 2}, {2 * w, h, wall}, "Obstacle", playfield::kObstacleLayer, wallMat));
     // Across the near edge, behind the player: every path ends on it.
     edge(Box("Return", {0, h / 2, NearZ() - wall / 2}, {2 * w, h, wall}, playfield::kReturnTag, playfield::kReturnLayer,
-             Lit(Mix(Colours().player, Colours().floor, 0.35f))));
+             Lit(ReturnColour())));
     // The player's row, for the blocks' look-ahead; no visual.
     Box("Player Row", {0, h / 2, 0}, {2 * w, h, desc.cellPitch * 0.9f}, "Player", playfield::kPlayerRowLayer, nullptr);
   }
@@ -391,7 +395,7 @@ class Builder {
     label->fontSize = 60;
     label->bold = true;
     label->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
-    label->SetColor(isTank ? BlockLook::InkOn(Colours().tank, look->darkInk, look->lightInk) : look->InkFor(b.health));
+    label->SetColor(isTank ? InkOn(Colours().tank) : look->InkFor(b.health));
     label->SetNumber(b.health);
 
     // One row ahead, above the block tops, looking down.
@@ -517,7 +521,7 @@ class Builder {
     SceneObject* linesObj = SceneObject::Create("Aim Line");
     korrin::LineRenderer* line = linesObj->AddComponent<korrin::LineRenderer>();
     line->SetWidth(0.1f);
-    line->SetColor(WithAlpha(look->darkInk, 0.7f));
+    line->SetColor(WithAlpha(InkOn(Colours().floor), 0.7f));
     line->dashLength = 0.3f;
     line->gapLength = 0.2f;
     line->castShadows = false;

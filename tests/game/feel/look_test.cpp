@@ -10,6 +10,8 @@
 #include "game/gameplay/Enemy.hpp"
 #include "game/gameplay/EnemyManager.hpp"
 #include "game/gameplay/PlayerHealthBar.hpp"
+#include "game/gameplay/TankHealthBar.hpp"
+#include "game/gameplay/UIFigureManager.hpp"
 #include "game/gameplay/VFXManager.hpp"
 #include "korrin/core/log.hpp"
 #include "korrin/procedural_image/procedural_image.hpp"
@@ -121,6 +123,30 @@ TEST_F(LookTest, NumbersContrastWithTheirBlock) {
   for (const Case& k : cases)
     EXPECT_TRUE(SameColour(BlockLook::InkOn(k.surface, look.darkInk, look.lightInk), k.white ? look.lightInk : look.darkInk))
         << k.surface.r << ", " << k.surface.g << ", " << k.surface.b;
+}
+
+TEST_F(LookTest, FiguresLabelsAndTheAimLineReadOnTheLevelsFloor) {
+  struct Case {
+    const char* name;
+    Color floor, background;
+    bool lightInk;
+  } cases[] = {{"light", {0.93f, 0.94f, 0.98f, 1}, {0.42f, 0.71f, 0.97f, 1}, false},
+               {"dark", {0.20f, 0.23f, 0.34f, 1}, {0.09f, 0.11f, 0.19f, 1}, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    engine.LoadSceneNow(0);
+    PlayfieldDesc d;
+    d.colours.floor = k.floor;
+    d.colours.background = k.background;
+    d.tank = PlayfieldBlock{3, 5, 4};
+    Build(d);
+    Step();
+    const BlockLook& look = *FindFirstOfType<BlockLook>();
+    const Color ink = k.lightInk ? look.lightInk : look.darkInk;
+    EXPECT_TRUE(SameColour(RequireFirstOfType<UIFigureManager>().labelTemplate->color(), ink)) << "the -1 figures";
+    EXPECT_TRUE(SameColour(field.lines->GetComponent<LineRenderer>()->startColor, ink)) << "the aim line";
+    EXPECT_TRUE(SameColour(SceneObject::RequireFind("Tank Health").GetComponent<TankHealthBar>()->mainLabel->color(), ink));
+  }
 }
 
 TEST_F(LookTest, ABlockWearsTheColourOfItsHealthAsItDrops) {
