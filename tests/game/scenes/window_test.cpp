@@ -64,6 +64,24 @@ class WindowedLevel : public game_test::GameTest {
     }
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
+  void WindowEvent(Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    e.window.windowID = w ? SDL_GetWindowID(w) : 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  // A click with the mouse on an interface object (y up on screen, down in SDL).
+  void Click(const char* name) {
+    const korrin::Vec2 c = korrin::RectTransform::Of(korrin::SceneObject::RequireFind(name))->worldBounds().center();
+    const int x = static_cast<int>(c.x), y = kH - static_cast<int>(c.y);
+    Mouse(SDL_MOUSEMOTION, x, y);
+    Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    Frames(2);
+    Mouse(SDL_MOUSEBUTTONUP, x, y);
+    Frames(2);
+  }
 };
 
 TEST_F(WindowedLevel, ADragAndReleaseWithTheMouseFiresAndTheTurnHitsAndEnds) {
@@ -99,6 +117,41 @@ TEST_F(WindowedLevel, ADragAndReleaseWithTheMouseFiresAndTheTurnHitsAndEnds) {
   for (int i = 0; i < 60 * 20 && events.size() < 3; ++i) Frames(1);
   EXPECT_EQ(events, (std::vector<std::string>{"LevelStart", "TurnStart", "TurnEnd"}));
   EXPECT_LT(front->health, 5) << "the shot hit the block in front";
+}
+
+TEST_F(WindowedLevel, LosingFocusPausesTheFlightAndClosingTheWindowQuitsWithTheProgressSaved) {
+  Install(game_test::SmallPack(2));
+  Launch();
+  Mouse(SDL_MOUSEMOTION, kW / 2, kH / 2);
+  Mouse(SDL_MOUSEBUTTONDOWN, kW / 2, kH / 2);
+  Frames(3);
+  Mouse(SDL_MOUSEBUTTONUP, kW / 2, kH / 2);
+  Frames(6);
+  korrin::Transform& ball = korrin::SceneObject::RequireFind("Bullet").transform();
+  ASSERT_GT(ball.position().z, 0.1f) << "the shot is on its way";
+
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Frames(1);
+  EXPECT_TRUE(engine.paused());
+  const korrin::Vec3 held = ball.position();
+  Frames(30);
+  EXPECT_EQ(ball.position(), held) << "no game time passes while the window is in the background";
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Frames(5);
+  EXPECT_FALSE(engine.paused());
+  EXPECT_NE(ball.position(), held);
+
+  // Won and advanced with a click on "Next", then the window closed.
+  Dispatch(GameEvent::LevelComplete);
+  Frames(75);
+  Click(game_scene::kNextButtonName);
+  EXPECT_EQ(korrin::Scenes::activeIndex(), 2);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  Frames(1);
+  EXPECT_TRUE(engine.quitRequested());
+  EXPECT_EQ(korrin::KeyValueStore(store.file()).GetInt("LevelProgress"), 2) << "on disk already";
 }
 
 }  // namespace
