@@ -8,7 +8,6 @@
 // limit is for.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "game/Playfield.hpp"
@@ -140,12 +139,4 @@ BENCHMARK(BM_LevelFrame)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return korrin_test::RunOffscreenBenchmarks(argc, argv); }

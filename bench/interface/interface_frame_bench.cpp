@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "interface_scene.hpp"
@@ -137,12 +136,4 @@ BENCHMARK(BM_OneImageFrame)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return korrin_test::RunOffscreenBenchmarks(argc, argv); }

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "korrin/core/engine.hpp"
@@ -190,12 +189,4 @@ BENCHMARK(BM_Frame)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return korrin_test::RunOffscreenBenchmarks(argc, argv); }

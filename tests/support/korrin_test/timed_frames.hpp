@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "korrin/core/engine.hpp"
 #include "korrin/render/render.hpp"
@@ -40,6 +41,18 @@ inline TimedFrames TimeFrames(benchmark::State& state, korrin::Engine& engine, k
   t.frameMs = totalMs / static_cast<double>(t.frames);
   t.submitMs = submitMs / static_cast<double>(t.frames);
   return t;
+}
+
+// Runs the benchmarks of a program that renders offscreen on llvmpipe, with 2 threads (the
+// machine the frame limits are for) unless LP_NUM_THREADS says otherwise.
+inline int RunOffscreenBenchmarks(int argc, char** argv) {
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace korrin_test
