@@ -64,7 +64,7 @@ bool ParseCount(std::string_view text, uint64_t max, uint64_t& out) { return Par
 // Options that only mean something for the game, or for a demo that draws.
 std::string CheckCombination(const Options& o, std::span<const Demo> demos) {
   if (o.display == DisplayMode::Headless && o.fullscreen) return "--fullscreen needs a window; --headless opens none";
-  if (o.play && !o.autoplay) return "--play needs --autoplay: only the bot stops after a number of levels";
+  if (o.play && !o.autoplay && o.display != DisplayMode::Headless) return "--play needs --autoplay or --headless: only the bot stops after a number of levels";
   if (!o.demo.empty()) {
     const std::string demo = "--demo " + o.demo + " runs a demo, not the game";
     if (o.level) return "--level needs the game; " + demo;
@@ -231,7 +231,7 @@ std::string UsageText(std::span<const Demo> demos) {
          "  --levels DIR        play the level files in DIR instead of the built-in levels\n"
          "  --reset-progress    forget the saved progress, then play from level 1\n"
          "  --autoplay          the bot plays, through the same pointer a player uses\n"
-         "  --play N            with --autoplay: stop once the bot has finished N levels\n"
+         "  --play N            with --autoplay or --headless: stop once the bot has finished N levels\n"
          "  --mute              no sound\n"
          "  --seconds N         stop after N seconds\n"
          "  --frames N          stop after N frames (headless: frames of 1/60 s)\n"

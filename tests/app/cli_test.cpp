@@ -85,7 +85,7 @@ TEST_F(Cli, BadArgumentsStopWithStatus2AndOneMessage) {
       {{"--seconds", "x"}, "korrin: --seconds needs a number of seconds above 0 and at most 86400, got 'x'\n"},
       {{"--size", "9000x960"}, "korrin: --size needs WIDTHxHEIGHT with each between 64 and 8192, got '9000x960'\n"},
       {{"--seed", "5x"}, "korrin: --seed needs a whole number from 0 to 18446744073709551615, got '5x'\n"},
-      {{"--play", "2"}, "korrin: --play needs --autoplay: only the bot stops after a number of levels\n"},
+      {{"--play", "2"}, "korrin: --play needs --autoplay or --headless: only the bot stops after a number of levels\n"},
       {{"--demo", "core", "--screenshot", "shot.png"},
        "korrin: --screenshot needs a demo that draws; --demo core only prints text\n"},
   };
@@ -237,6 +237,24 @@ TEST_F(Cli, ABadLevelFolderIsRefusedWithEveryFaultOnALineOfItsOwn) {
   const Result missing = Run({"--headless", "--frames", "5", "--levels", (root / "nowhere").string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
+}
+
+TEST_F(Cli, AGoodLevelFolderIsPlayedInsteadOfTheBuiltInLevels) {
+  fs::create_directories(root / "levels");
+  for (const char* name : {"Alpha", "Beta"})
+    std::ofstream(root / "levels" / (std::string(name) + ".json"))
+        << "{ \"version\": 1, \"name\": \"" << name << "\", \"columns\": 5, \"rows\": 4,\n"
+        << "  \"grid\": [\".  1  1  1  .\"] }\n";
+  const Result r = Run({"--headless", "--autoplay", "--play", "2", "--levels", (root / "levels").string(), "--data-dir",
+                        data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("level  1  \"Alpha\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("level  2  \"Beta\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("level 2 of 2 open ('Beta')"), std::string::npos) << r.out;
+  const Result beyond = Run({"--headless", "--level", "3", "--levels", (root / "levels").string()});
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_NE(beyond.err.find("from 1 to 2 (the levels of " + (root / "levels").string() + "), got '3'"), std::string::npos)
+      << beyond.err;
 }
 
 TEST_F(Cli, HeadlessTheBotPlaysTheLevelsInOrderAndTheProgressFollows) {

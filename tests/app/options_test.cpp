@@ -109,7 +109,7 @@ TEST(Options, RefusedOptionsAndCombinationsSayWhy) {
       {{"--level", "two"}, "--level needs a level number from 1, got 'two'"},
       {{"--level", "1000001"}, "--level needs a level number from 1, got '1000001'"},
       {{"--play", "0", "--autoplay"}, "--play needs a number of levels from 1 to 1000000, got '0'"},
-      {{"--play", "3"}, "--play needs --autoplay: only the bot stops after a number of levels"},
+      {{"--play", "3"}, "--play needs --autoplay or --headless: only the bot stops after a number of levels"},
       {{"--frames", "0"}, "--frames needs a number of frames from 1 to 100000000, got '0'"},
       {{"--frames", "2.5"}, "--frames needs a number of frames from 1 to 100000000, got '2.5'"},
       {{"--mute=1"}, "--mute takes no value (got '1')"},
@@ -154,6 +154,7 @@ TEST(Options, TheGamesOwnOptions) {
   const auto plain = Parse({}).options;
   EXPECT_FALSE(plain.level || plain.play || plain.frames || plain.autoplay || plain.resetProgress || plain.mute);
   EXPECT_TRUE(Parse({"--demo", "render", "--mute", "--seconds", "2"}).ok()) << "a demo plays sound too";
+  EXPECT_TRUE(Parse({"--headless", "--play", "2"}).ok()) << "the bot plays every headless run";
 }
 
 TEST(Options, UsageListsTheGamesOptionsAndTheDemos) {
