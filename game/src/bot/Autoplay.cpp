@@ -151,13 +151,30 @@ class AutoplaySystem : public korrin::EngineSystem {
     const KorrinBot::Outcome outcome = bot->outcome();
     if (outcome == KorrinBot::Outcome::Playing && !bot->outOfShots()) return;
     quietSince_ = now;
-    const char* verdict = outcome == KorrinBot::Outcome::Won ? "won" : outcome == KorrinBot::Outcome::Lost ? "lost" : "capped";
+    AutoplayLevel level;
+    level.number = levelNumber_;
+    level.name = levelName_;
+    level.verdict = outcome == KorrinBot::Outcome::Won    ? AutoplayLevel::Verdict::Won
+                    : outcome == KorrinBot::Outcome::Lost ? AutoplayLevel::Verdict::Lost
+                                                          : AutoplayLevel::Verdict::Capped;
+    level.shots = bot->shots();
+    level.score = VelkorGUI::UIManager::totalScore;
+    level.stars = VelkorGUI::UIManager::totalStar;
+    if (const PlayerHealthBar* bar = korrin::FindFirstOfType<PlayerHealthBar>(true)) {
+      level.health = bar->currentHealth;
+      level.totalHealth = bar->totalHealth;
+    }
+    level.seconds = SecondsSince(levelStart_);
+    level.tweens = tweensAtLoad_;
+    level.listeners = listenersAtLoad_;
+    level.residentMegabytes = residentAtLoad_;
     ++totals_.levels;
-    totals_.shots += bot->shots();
-    if (outcome == KorrinBot::Outcome::Won) ++totals_.won;
-    else if (outcome == KorrinBot::Outcome::Lost) ++totals_.lost;
+    totals_.shots += level.shots;
+    if (level.verdict == AutoplayLevel::Verdict::Won) ++totals_.won;
+    else if (level.verdict == AutoplayLevel::Verdict::Lost) ++totals_.lost;
     else ++totals_.capped;
-    PrintLevel(*bot, verdict);
+    PrintLevel(level);
+    totals_.played.push_back(std::move(level));
     Progress();
     if (outcome == KorrinBot::Outcome::Playing) {
       Fail("level %d \"%s\" not won within %d shots", levelNumber_, levelName_.c_str(), options_.shotCap);
@@ -209,19 +226,16 @@ class AutoplaySystem : public korrin::EngineSystem {
     state_ = State::Clicked;
   }
 
-  void PrintLevel(const KorrinBot& bot, const char* verdict) {
-    float health = 0, total = 0;
-    if (const PlayerHealthBar* bar = korrin::FindFirstOfType<PlayerHealthBar>(true)) {
-      health = bar->currentHealth;
-      total = bar->totalHealth;
-    }
+  void PrintLevel(const AutoplayLevel& level) {
+    static const char* const kVerdicts[] = {"won", "lost", "capped"};
     char name[96];
-    std::snprintf(name, sizeof name, "\"%s\"", levelName_.c_str());
-    std::fprintf(options_.out, "level %2d  %-16s  %-6s  %3d shots  score %.0f  %.0f stars  health %g/%g  %.2f s", levelNumber_,
-                 name, verdict, bot.shots(), VelkorGUI::UIManager::totalScore, VelkorGUI::UIManager::totalStar,
-                 static_cast<double>(health), static_cast<double>(total), SecondsSince(levelStart_));
+    std::snprintf(name, sizeof name, "\"%s\"", level.name.c_str());
+    std::fprintf(options_.out, "level %2d  %-16s  %-6s  %3d shots  score %.0f  %.0f stars  health %g/%g  %.2f s", level.number,
+                 name, kVerdicts[static_cast<int>(level.verdict)], level.shots, static_cast<double>(level.score),
+                 static_cast<double>(level.stars), static_cast<double>(level.health), static_cast<double>(level.totalHealth),
+                 level.seconds);
     if (options_.memoryColumns)
-      std::fprintf(options_.out, "  tweens %d  listeners %d  rss %.1f MB", tweensAtLoad_, listenersAtLoad_, residentAtLoad_);
+      std::fprintf(options_.out, "  tweens %d  listeners %d  rss %.1f MB", level.tweens, level.listeners, level.residentMegabytes);
     std::fputc('\n', options_.out);
     std::fflush(options_.out);
   }

@@ -32,6 +32,7 @@
 // The exit status is 0 after `levels` levels, 1 after a fault.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/KorrinGame.hpp"
 
@@ -53,8 +54,23 @@ struct AutoplayOptions {
   double stallSeconds = 180;      // game seconds with nothing happening
 };
 
+// One level played to its end, as its line shows it.
+struct AutoplayLevel {
+  enum class Verdict { Won, Lost, Capped };
+  int number = 0;
+  std::string name;
+  Verdict verdict = Verdict::Won;
+  int shots = 0;
+  float score = 0, stars = 0;
+  float health = 0, totalHealth = 0;
+  double seconds = 0;  // wall time
+  int tweens = 0, listeners = 0;
+  double residentMegabytes = 0;
+};
+
 struct AutoplayTotals {
   int levels = 0, won = 0, lost = 0, capped = 0, shots = 0;
+  std::vector<AutoplayLevel> played;  // in the order played
   bool finished = false;
   int exitStatus = 0;
 };
