@@ -27,10 +27,12 @@ namespace {
 // Weights of the score. A block's points count `1 + kNearWeight / (1 + rows)` each, rows being
 // how many steps it is from the player's row; a kill adds kKillWeight points' worth, and a kill
 // of a block that would attack in this enemy phase kFrontKill per point of its fire power.
-constexpr float kNearWeight = 3.0f;
+constexpr float kNearWeight = 8.0f;
 constexpr float kKillWeight = 2.0f;
 constexpr float kFrontKill = 12.0f;
 constexpr float kFirePowerWeight = 0.5f;
+// Points off a block that attacks this turn and survives are wasted: it is gone after its attack.
+constexpr float kWastedShare = 0.1f;
 // Tie-breaks: any touch at all, then nearness of the path to a block.
 constexpr float kTouchValue = 1e-3f;
 constexpr float kNearnessValue = 1e-2f;
@@ -256,9 +258,11 @@ AimScore KorrinBot::ScorePath(float aimX) {
   }
   for (const Block& blk : blocks_) {
     const int taken = std::min(blk.hits, blk.health);
+    const bool killed = blk.hits >= blk.health;
     score.hits += taken;
-    score.value += taken * blk.weight;
-    if (blk.hits >= blk.health) {
+    // A block that attacks this turn is gone afterwards: points off it count only with its kill.
+    score.value += taken * blk.weight * (blk.front && !killed ? kWastedShare : 1.0f);
+    if (killed) {
       ++score.kills;
       score.frontKills += blk.front;
       score.value += blk.killBonus;

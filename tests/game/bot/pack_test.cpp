@@ -120,4 +120,29 @@ TEST_F(PackTest, TheBotsEffortRisesAlongThePack) {
   EXPECT_EQ(played[0].health, played[0].totalHealth);
 }
 
+// What the tuning keeps: a first level of a row or two of 1 and 2 point blocks with nothing in
+// the way, several late levels with a tank and inner obstacles, and the 60-block level.
+TEST(PackShape, AGentleStartLateTanksAmongObstaclesAndTheSixtyBlockLevel) {
+  const LevelPack& pack = BuiltInLevelPack();
+  ASSERT_TRUE(pack.ok());
+  const PlayfieldDesc& first = pack.levels.front().field;
+  EXPECT_TRUE(first.obstacles.empty());
+  EXPECT_FALSE(first.tank.has_value());
+  std::vector<int> rows;
+  for (const PlayfieldBlock& b : first.blocks) {
+    EXPECT_LE(b.health, 2);
+    if (std::find(rows.begin(), rows.end(), b.row) == rows.end()) rows.push_back(b.row);
+  }
+  EXPECT_LE(rows.size(), 2u);
+  const size_t n = pack.levels.size();
+  int lateTanks = 0, sixty = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const PlayfieldDesc& d = pack.levels[i].field;
+    if (3 * i >= 2 * n && d.tank && !d.obstacles.empty()) ++lateTanks;
+    sixty += d.blocks.size() == 60 && !d.tank;
+  }
+  EXPECT_GE(lateTanks, 3) << "in the last third";
+  EXPECT_EQ(sixty, 1);
+}
+
 }  // namespace

@@ -49,7 +49,7 @@ class KorrinBot : public korrin::Component {
   enum class Outcome { Playing, Won, Lost };
 
   korrin::ScriptedInput* input = nullptr;  // the backend the engine polls; set before the first frame
-  int candidates = 121;       // aims tried across the range, evenly spaced in drag ratio
+  int candidates = 201;       // aims tried across the range, evenly spaced in drag ratio
   int dragFrames = 4;         // frames from the press to the aim
   float thinkTime = 0.1f;     // seconds the aim must stay ready before the press
   float pressHeight = 0.3f;   // of the screen's height, where the finger goes down
