@@ -276,6 +276,30 @@ TEST_F(Cli, HeadlessTheBotPlaysTheLevelsInOrderAndTheProgressFollows) {
   EXPECT_NE(plain.out.find("autoplay: done  1 levels  1 won"), std::string::npos) << plain.out;
 }
 
+// The levels a run played, in order: the number and name of every "level" line.
+std::vector<std::string> LevelsPlayed(const std::string& out) {
+  std::vector<std::string> levels;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("level ", 0) == 0) levels.push_back(line.substr(0, line.find('"', line.find('"') + 1) + 1));
+  return levels;
+}
+
+TEST_F(Cli, PastTheLastLevelTheSeedFixesTheShuffledOrder) {
+  auto replay = [&](const char* seed) {
+    fs::remove_all(data);
+    StoreIn(data).SetInt("LevelProgress", 100);
+    const Result r = Run({"--headless", "--play", "6", "--seed", seed, "--data-dir", data.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(StoreIn(data).GetInt("LevelProgress"), 100) << "a won level advances, a lost one is played again";
+    return LevelsPlayed(r.out);
+  };
+  const std::vector<std::string> first = replay("11");
+  ASSERT_EQ(first.size(), 6u);
+  EXPECT_EQ(replay("11"), first);
+  EXPECT_NE(replay("12"), first);
+}
+
 TEST_F(Cli, TheGameDrawsItsStartPanelHeadless) {
   const Result r = Run({"--headless", "--frames", "30", "--size", "135x240", "--screenshot", "game.png", "--data-dir",
                         data.string()});
