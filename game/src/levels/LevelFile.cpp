@@ -70,8 +70,11 @@ std::optional<Utf8Fault> FirstUtf8Fault(std::string_view s) {
 // text cut.
 std::string Shown(std::string_view s) {
   constexpr size_t kMax = 40;
+  size_t shown = std::min(s.size(), kMax);
+  // Cut at the start of a character, never inside one.
+  while (shown < s.size() && shown > 0 && (static_cast<unsigned char>(s[shown]) & 0xC0) == 0x80) --shown;
   std::string out = "\"";
-  for (size_t i = 0; i < s.size() && i < kMax; ++i) {
+  for (size_t i = 0; i < shown; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x20 || c == 0x7F) {
       char buf[8];
@@ -84,7 +87,7 @@ std::string Shown(std::string_view s) {
       out += static_cast<char>(c);
     }
   }
-  if (s.size() > kMax) out += "...";
+  if (shown < s.size()) out += "...";
   return out + "\"";
 }
 

@@ -243,6 +243,13 @@ TEST(LevelFileText, TextThatIsNotUtf8IsRefusedAtItsByte) {
   const LevelParseResult end = ParseLevelText(kBase + "\xF0\x9F", "f.json");
   ASSERT_EQ(end.errors.size(), 1u);
   EXPECT_EQ(end.errors[0].line, 11);
+  // A byte order mark is no fault.
+  EXPECT_TRUE(ParseLevelText("\xEF\xBB\xBF" + kBase, "f.json").ok());
+  // A long key is cut for its message at the start of a character, so the message stays UTF-8.
+  const LevelParseResult cut = ParseLevelText(Adding("  \"" + std::string(39, 'k') + "\xC3\xA9\": 1,\n"), "f.json");
+  ASSERT_EQ(cut.errors.size(), 1u);
+  const std::string cutKey = "\"" + std::string(39, 'k') + "...\": unknown field";
+  EXPECT_EQ(cut.errors[0].message.substr(0, cutKey.size()), cutKey);
   // Well-formed text of every length is read, and the name keeps it.
   const LevelParseResult fine = ParseLevelText(With("\"Test\"", "\"Caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9D\x84\x9E\""), "f.json");
   ASSERT_TRUE(fine.ok()) << Messages(fine)[0];
