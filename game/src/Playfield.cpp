@@ -377,7 +377,9 @@ class Builder {
     o->AddComponentWith<korrin::RigidBody>([](korrin::RigidBody& body) { body.SetConstraints(korrin::BodyConstraints::FreezeAll); });
 
     SceneObject* visual = SceneObject::CreateChild(o->transform(), "Visual");
-    SceneObject* model = SceneObject::CreateChild(visual->transform(), "Model");
+    // The hit blink hides the body: the cube and the number on it together.
+    SceneObject* body = SceneObject::CreateChild(visual->transform(), "Body");
+    SceneObject* model = SceneObject::CreateChild(body->transform(), "Model");
     model->transform().SetLocalScale(isTank ? Vec3{s, s * 1.2f, s} : Vec3{s, s, s});
     if (isTank && !tankMat) tankMat = Lit(Colours().tank);
     model->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Cube, isTank ? tankMat : &look->MaterialFor(b.health));
@@ -388,7 +390,7 @@ class Builder {
     });
 
     // The number lies on the top face.
-    korrin::Canvas* face = korrin::Canvas::CreateWorldSpace("Health", &visual->transform(), {100, 100}, s / 100);
+    korrin::Canvas* face = korrin::Canvas::CreateWorldSpace("Health", &body->transform(), {100, 100}, s / 100);
     face->transform().SetLocalPosition({0, (isTank ? s * 1.2f : s) / 2 + 0.002f, 0});
     face->transform().SetLocalEulerAngles({90, 0, 0});
     korrin::Label* label = face->sceneObject().AddComponent<korrin::RichLabel>();
@@ -407,7 +409,7 @@ class Builder {
       r.maxDistance = 2 * s + 1;
     });
 
-    ModelFlicker* flicker = o->AddComponentWith<ModelFlicker>([&](ModelFlicker& f) { f.go = model; });
+    ModelFlicker* flicker = o->AddComponentWith<ModelFlicker>([&](ModelFlicker& f) { f.go = body; });
     RayCast* probe = ahead->GetComponent<RayCast>();
     Vibrator* shaker = visual->GetComponent<Vibrator>();
     o->AddComponentWith<Enemy>([&](Enemy& e) {
