@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "JsonLines.hpp"
+#include "game/KorrinGame.hpp"
 
 namespace fs = std::filesystem;
 
@@ -325,6 +326,8 @@ class LevelReader {
       else if (std::any_of(name->text.begin(), name->text.end(),
                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
         Fault(name->line, "name: " + Shown(name->text) + " holds a control character");
+      else if (name->text == game_scene::kLauncherSceneName)
+        Fault(name->line, "name: " + Shown(name->text) + " is the launcher scene's name; give the level another");
       else level.name = name->text;
       level.nameLine = name->line;
     }

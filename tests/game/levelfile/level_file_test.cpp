@@ -150,6 +150,8 @@ TEST(LevelFileText, EachFaultIsNamedByLineAndField) {
       {"blank name", With("\"Test\"", "\"  \""), "f.json:3: name: empty"},
       {"name with a control character", With("\"Test\"", "\"Te\\u0007st\""),
        "f.json:3: name: \"Te\\x07st\" holds a control character"},
+      {"the launcher's name", With("\"Test\"", "\"Launcher\""),
+       "f.json:3: name: \"Launcher\" is the launcher scene's name; give the level another"},
       {"wrong type", With("\"columns\": 4", "\"columns\": \"4\""), "f.json:4: columns: expected a whole number, found a string"},
       {"rows out of range", With("\"rows\": 5", "\"rows\": 17"), "f.json:5: rows: must be a whole number from 3 to 16, not 17"},
       {"given twice", With("\"rows\": 5,", "\"rows\": 5,\n  \"rows\": 6,"), "f.json:6: rows: given twice (first on line 5)"},
