@@ -3,6 +3,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "korrin/core/chars.hpp"
+
 namespace korrin::app {
 namespace {
 
@@ -22,7 +24,7 @@ bool ParseDecimal(std::string_view text, double& out) {
   if (whole.empty() && fraction.empty()) return false;
   if (!whole.empty() && !AllDigits(whole)) return false;
   if (dot != std::string_view::npos && !AllDigits(fraction)) return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+  const auto [end, ec] = korrin::FromChars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
   return ec == std::errc{} && end == text.data() + text.size();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "korrin/core/chars.hpp"
 #include "korrin/ui/label.hpp"
 
 namespace {
@@ -23,8 +24,8 @@ std::string_view WriteNumber(std::span<char> out, T value) {
   const bool fixed = magnitude >= static_cast<T>(1e-5) && magnitude < static_cast<T>(1e15);
   char* first = out.data();
   const std::to_chars_result r =
-      fixed ? std::to_chars(first, first + out.size(), value, std::chars_format::fixed)
-            : std::to_chars(first, first + out.size(), value);
+      fixed ? korrin::ToChars(first, first + out.size(), value, std::chars_format::fixed)
+            : korrin::ToChars(first, first + out.size(), value);
   if (r.ec != std::errc()) return {};
   return std::string_view(first, static_cast<std::size_t>(r.ptr - first));
 }

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "korrin/core/chars.hpp"
 #include "korrin/core/scene_object.hpp"
 #include "korrin/ui/canvas.hpp"
 #include "korrin/ui/rect_transform.hpp"
@@ -34,13 +35,13 @@ void Label::SetText(std::string_view text) {
 
 void Label::SetNumber(float value) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  auto r = ToChars(buf, buf + sizeof buf, value);
   SetText(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
 }
 
 void Label::SetNumber(double value) {
   char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  auto r = ToChars(buf, buf + sizeof buf, value);
   SetText(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
 }
 

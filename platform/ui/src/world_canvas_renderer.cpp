@@ -9,6 +9,7 @@
 #include <charconv>
 #include <string>
 
+#include "korrin/core/chars.hpp"
 #include "korrin/core/scene_object.hpp"
 #include "korrin/render/camera.hpp"
 #include "korrin/render/material.hpp"
@@ -81,7 +82,7 @@ const Shader& WorldShader(bool glyph) {
   auto make = [](const char* name, const char* fragment) {
     // to_chars: GLSL wants a point whatever the locale says.
     char pull[32];
-    const auto end = std::to_chars(pull, pull + sizeof pull, kWorldTextDepthPull, std::chars_format::fixed).ptr;
+    const auto end = ToChars(pull, pull + sizeof pull, kWorldTextDepthPull, std::chars_format::fixed).ptr;
     std::string vertex = kWorldVertex;
     vertex.insert(vertex.find('\n') + 1, "#define PULL " + std::string(pull, end) + "\n");
     ShaderOptions o;
