@@ -316,13 +316,13 @@ class Builder {
       return std::make_tuple(o, fill, label);
     };
     auto [playerBar, playerFill, playerLabel] = bar("Player Health", Colours().player, 90, InkOn(ReturnColour()));
-    playerBar->AddComponentWith<PlayerHealthBar>([&](PlayerHealthBar& h) {
+    playerBar->AddComponentWith<PlayerHealthBar>([&, playerFill = playerFill, playerLabel = playerLabel](PlayerHealthBar& h) {
       h.barFill = playerFill;
       h.mainLabel = playerLabel;
       h.totalHealth = desc.playerHealth;
     });
     auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Colours().blockRamp[std::min<size_t>(2, Colours().blockRamp.size() - 1)], 0, InkOn(Colours().floor));
-    tankBar->AddComponentWith<TankHealthBar>([&](TankHealthBar& h) {
+    tankBar->AddComponentWith<TankHealthBar>([&, tankFill = tankFill, tankLabel = tankLabel](TankHealthBar& h) {
       h.barFill = tankFill;
       h.mainLabel = tankLabel;
       h.posOffset = {0, 90, 0};

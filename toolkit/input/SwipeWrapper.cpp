@@ -21,7 +21,7 @@ void SwipeWrapper::OnUpdate() {
   }
   if (h == 0 && v == 0) return;
   axisInputing = true;
-  swipeVector = korrin::Vec2(h, v).Normalized();
+  swipeVector = korrin::Vec2{h, v}.Normalized();
   OnDeltaVec(swipeVector);
 }
 

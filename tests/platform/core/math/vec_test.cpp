@@ -63,9 +63,9 @@ TEST(Vec3, IndexReadsAndWritesComponents) {
 
 TEST(Vec3DeathTest, IndexOutOfRangeAborts) {
   Vec3 v;
-  EXPECT_DEATH(v[3] = 1.0f, "Vec3 index 3 out of range");
+  EXPECT_DEATH_IF_SUPPORTED(v[3] = 1.0f, "Vec3 index 3 out of range");
   Vec2 w;
-  EXPECT_DEATH(w[-1] = 1.0f, "Vec2 index -1 out of range");
+  EXPECT_DEATH_IF_SUPPORTED(w[-1] = 1.0f, "Vec2 index -1 out of range");
 }
 
 TEST(Vec3, AngleIsUnsignedDegrees) {

@@ -356,5 +356,6 @@ TEST_F(Lifecycle, MissingLookupsStopTheHookNotTheFrame) {
   // Found: the same calls go through.
   EXPECT_EQ(&SceneObject::RequireFind("Target"), target);
   EXPECT_EQ(&SceneObject::RequireFindWithTag("Boss"), target);
-  EXPECT_EQ(&RequireFirstOfType<SizedAtCreate>(), target->AddComponent<SizedAtCreate>());
+  SizedAtCreate* added = target->AddComponent<SizedAtCreate>();  // first: argument order is unspecified
+  EXPECT_EQ(&RequireFirstOfType<SizedAtCreate>(), added);
 }

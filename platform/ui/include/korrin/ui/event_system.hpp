@@ -144,7 +144,6 @@ class EventSystem : public EngineSystem {
   std::vector<Ref<SceneObject>> entered_;
   std::vector<Ref<SceneObject>> enterChain_;
   std::vector<RaycastResult> hits_;
-  bool wasHeld_ = false;
   bool hadPointer_ = false;
   double lastClickTime_ = -1.0;
 };
