@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "detail_errors.hpp"
 #include "detail_routines.hpp"
@@ -172,6 +175,29 @@ void Engine::RunFrames(int frames, double dt) {
   for (int i = 0; i < frames && !quitRequested_; ++i) Step(dt);
 }
 
+#ifdef __EMSCRIPTEN__
+// The page owns the loop: the browser calls a frame at each display refresh (and none while the
+// tab is hidden), and this call never returns; the caller's stack frame stays in place.
+void Engine::RunRealClock(double maxSeconds) {
+  struct Loop {
+    Engine* engine;
+    double last, start, maxSeconds;
+  };
+  static Loop loop;
+  loop = {this, emscripten_get_now(), emscripten_get_now(), maxSeconds};
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        Loop& l = *static_cast<Loop*>(arg);
+        const double now = emscripten_get_now();
+        const double dt = (now - l.last) / 1000.0;
+        l.last = now;
+        l.engine->Step(dt);
+        if (l.engine->quitRequested_ || (l.maxSeconds >= 0 && (now - l.start) / 1000.0 >= l.maxSeconds))
+          emscripten_cancel_main_loop();
+      },
+      &loop, 0, 1);
+}
+#else
 void Engine::RunRealClock(double maxSeconds) {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
@@ -188,6 +214,7 @@ void Engine::RunRealClock(double maxSeconds) {
     }
   }
 }
+#endif
 
 void Engine::RunStarts() {
   const size_t n = startQueue_.size();

@@ -59,8 +59,26 @@ size_t StreamBuffer::Write(const void* data, size_t bytes) {
 }
 
 namespace {
-GLuint Compile(GLenum type, const std::string& source, std::string& error) {
+#ifdef __EMSCRIPTEN__
+// Shaders are written for GLSL 3.30; WebGL 2 takes GLSL ES 3.00, which wants default precisions and
+// has no noperspective (the shaders use it only where w is 1, so perspective-correct is the same).
+std::string ForThisContext(const std::string& source) {
+  std::string out = source;
+  const std::string desktop = "#version 330 core";
+  if (out.rfind(desktop, 0) == 0)
+    out.replace(0, desktop.size(),
+                "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;");
+  for (size_t at = out.find("noperspective "); at != std::string::npos; at = out.find("noperspective ", at))
+    out.erase(at, sizeof "noperspective " - 1);
+  return out;
+}
+#else
+const std::string& ForThisContext(const std::string& source) { return source; }
+#endif
+
+GLuint Compile(GLenum type, const std::string& original, std::string& error) {
   GLuint s = glCreateShader(type);
+  const auto& source = ForThisContext(original);
   const char* src = source.c_str();
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);

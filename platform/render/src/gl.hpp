@@ -1,7 +1,11 @@
 #pragma once
 // GL plumbing shared by the render sources: the context generation that GPU names are tagged with,
 // draw-call counting, and shader compilation.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -29,6 +33,12 @@ inline void CountDraw(int triangles) {
 // Frames the CPU may run ahead of the rasteriser: before frame N is drawn, frame N - 2 must be
 // done. Unbounded, a software rasteriser queues frame after frame and memory grows without end.
 constexpr int kFramesInFlight = 2;
+#ifdef __EMSCRIPTEN__
+// The browser paces the frames itself, and signals a WebGL fence only between frames: no waiting.
+constexpr bool kFencedFrames = false;
+#else
+constexpr bool kFencedFrames = true;
+#endif
 
 // Room for data rewritten every frame (instances, shadows, the vignette, overlay vertices): one
 // buffer per frame in flight, so this frame's writes never touch storage a queued frame still

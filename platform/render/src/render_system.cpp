@@ -474,8 +474,10 @@ void RenderSystem::Render(Engine& engine) {
   window_->Swap();
   // The frame's end in GL's queue; the frame after next waits for it (DrawFrame).
   Impl& m = *impl_;
-  if (m.fences[m.slot]) glDeleteSync(m.fences[m.slot]);
-  m.fences[m.slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (gl::kFencedFrames) {
+    if (m.fences[m.slot]) glDeleteSync(m.fences[m.slot]);
+    m.fences[m.slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  }
   glFlush();  // hand the frame to the rasteriser now, not when the next one fills its queue
   m.slot = (m.slot + 1) % gl::kFramesInFlight;
 }

@@ -1,8 +1,10 @@
 #include "korrin/render/window.hpp"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +107,11 @@ std::optional<PadAxis> MapPadAxis(int a) {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+// The page owns the GL stack; nothing is loaded or unloaded.
+std::vector<std::string> LoadedObjects() { return {}; }
+void KeepLoaded(const std::vector<std::string>&) {}
+#else
 // Paths of the shared objects loaded in the process.
 std::vector<std::string> LoadedObjects() {
   std::vector<std::string> paths;
@@ -126,6 +133,7 @@ void KeepLoaded(const std::vector<std::string>& before) {
     if (std::find(before.begin(), before.end(), path) == before.end())
       dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
+#endif
 
 }  // namespace
 
@@ -293,9 +301,15 @@ Window::Window(const WindowSettings& settings) : settings_(settings) {
   if (!headless_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     log::Warning("Window: no game controller support: %s", SDL_GetError());
 
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -326,6 +340,7 @@ Window::Window(const WindowSettings& settings) : settings_(settings) {
   context_ = ctx;
   KeepLoaded(loadedBefore);
   SDL_GL_MakeCurrent(win, ctx);
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     const int version = epoxy_gl_version();
     SDL_GL_DeleteContext(ctx);
@@ -335,6 +350,7 @@ Window::Window(const WindowSettings& settings) : settings_(settings) {
     throw std::runtime_error("OpenGL 3.3 is needed; the context offers " + std::to_string(version / 10) + "." +
                              std::to_string(version % 10));
   }
+#endif
   gl::SetCurrentContext(gl::NewContextGeneration());
   fullscreen_ = settings.fullscreen && !headless_;
   RefreshSize();
@@ -405,11 +421,13 @@ void Window::PumpEvents(Engine& engine) {
           if (!minimized_) SetPausedByWindow(engine, false);
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:  // a browser tab in the background
           minimized_ = true;
           SetPausedByWindow(engine, true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
           minimized_ = false;
           RefreshSize();
           if (focused_) SetPausedByWindow(engine, false);

@@ -14,6 +14,7 @@
 #include <random>
 #include <system_error>
 
+#include "korrin/core/chars.hpp"
 #include "korrin/core/kvstore.hpp"
 #include "korrin/core/log.hpp"
 #include "line_file.hpp"
@@ -21,6 +22,12 @@
 namespace korrin {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kWriterThread = false;  // the page has one thread
+#else
+constexpr bool kWriterThread = true;
+#endif
 
 std::string NewSessionId() {
   // Not the game's seeded source: ids must differ between runs.
@@ -79,6 +86,11 @@ Analytics::~Analytics() {
   }
   wake_.notify_all();
   if (writer_.joinable()) writer_.join();
+  if (!kWriterThread && !backlog_.empty()) {
+    std::vector<std::string> none;
+    WriteKept(none);
+    dropped_ += backlog_.size();
+  }
 }
 
 Analytics& Analytics::Global() {
@@ -112,7 +124,7 @@ std::string Analytics::FormatLine(std::string_view isoTime, std::string_view ses
   line += "\",\"score\":";
   if (score && std::isfinite(*score)) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, *score);  // shortest form that reads back the same
+    auto r = ToChars(buf, buf + sizeof buf, *score);  // shortest form that reads back the same
     line.append(buf, r.ptr);
   } else {
     line += "null";  // JSON has no NaN or infinity
@@ -128,6 +140,13 @@ void Analytics::Record(std::string_view event, std::optional<float> score) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(line));
     ++queuedSeq_;
+    if (!kWriterThread) {
+      std::vector<std::string> batch;
+      batch.swap(queue_);
+      WriteKept(batch);
+      processedSeq_ = queuedSeq_;
+      return;
+    }
     if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
   }
   wake_.notify_one();
@@ -159,52 +178,23 @@ void Analytics::WriterLoop() {
   sigaddset(&pipeSignal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 
-  std::vector<std::string> batch, backlog;
-  bool failing = false;
-  auto retryDelay = kFirstRetry;
-  auto attempt = [&](std::vector<std::string>& lines) {
-    std::string error;
-    const size_t done = WriteBatch(lines, error);
-    written_ += done;
-    lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(done));
-    if (error.empty()) {
-      if (failing) log::Info("Analytics: writing to '%s' works again", file_.c_str());
-      failing = false;
-      retryDelay = kFirstRetry;
-      return;
-    }
-    if (!failing) log::Warning("Analytics: cannot append to '%s': %s (events kept for the next try)", file_.c_str(),
-                               error.c_str());
-    failing = true;
-    retryDelay = std::min(retryDelay * 2, kLastRetry);
-    if (lines.size() > kMaxBacklog) {
-      const size_t drop = lines.size() - kMaxBacklog;
-      lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(drop));
-      dropped_ += drop;
-    }
-  };
+  std::vector<std::string> batch;
   for (;;) {
     uint64_t seq;
     {
       std::unique_lock lock(mutex_);
       auto ready = [&] { return stop_ || !queue_.empty(); };
       // Kept lines are tried again after a while even when no new event comes.
-      if (backlog.empty())
+      if (backlog_.empty())
         wake_.wait(lock, ready);
       else
-        wake_.wait_for(lock, retryDelay, ready);
+        wake_.wait_for(lock, retryDelay_, ready);
       if (stop_ && queue_.empty()) break;  // stopping, and everything queued has been tried
       batch.swap(queue_);
       seq = queuedSeq_;
       writing_ = true;
     }
-    if (!backlog.empty()) {  // older lines first
-      backlog.insert(backlog.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-      batch.clear();
-    } else {
-      backlog.swap(batch);
-    }
-    if (!backlog.empty()) attempt(backlog);
+    WriteKept(batch);
     {
       std::lock_guard lock(mutex_);
       processedSeq_ = seq;
@@ -212,8 +202,40 @@ void Analytics::WriterLoop() {
     }
     done_.notify_all();
   }
-  if (!backlog.empty()) attempt(backlog);  // a last try on the way out
-  if (!backlog.empty()) dropped_ += backlog.size();
+  if (!backlog_.empty()) Attempt(backlog_);  // a last try on the way out
+  if (!backlog_.empty()) dropped_ += backlog_.size();
+}
+
+void Analytics::WriteKept(std::vector<std::string>& lines) {
+  if (!backlog_.empty()) {  // older lines first
+    backlog_.insert(backlog_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    lines.clear();
+  } else {
+    backlog_.swap(lines);
+  }
+  if (!backlog_.empty()) Attempt(backlog_);
+}
+
+void Analytics::Attempt(std::vector<std::string>& lines) {
+  std::string error;
+  const size_t done = WriteBatch(lines, error);
+  written_ += done;
+  lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(done));
+  if (error.empty()) {
+    if (failing_) log::Info("Analytics: writing to '%s' works again", file_.c_str());
+    failing_ = false;
+    retryDelay_ = kFirstRetry;
+    return;
+  }
+  if (!failing_)
+    log::Warning("Analytics: cannot append to '%s': %s (events kept for the next try)", file_.c_str(), error.c_str());
+  failing_ = true;
+  retryDelay_ = std::min(retryDelay_ * 2, kLastRetry);
+  if (lines.size() > kMaxBacklog) {
+    const size_t drop = lines.size() - kMaxBacklog;
+    lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(drop));
+    dropped_ += drop;
+  }
 }
 
 }  // namespace korrin

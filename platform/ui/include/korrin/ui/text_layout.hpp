@@ -10,6 +10,7 @@
 // Metrics come from a FontFace at an exact pixel size: a label's font size (canvas units) times its
 // pixels per unit, rounded. Glyphs are therefore baked at the size they are drawn.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 

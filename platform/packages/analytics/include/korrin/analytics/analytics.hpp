@@ -14,7 +14,8 @@
 //
 // Nothing here blocks the frame or uses the network: recording formats the line and queues it;
 // a writer thread (started by the first event, so a disabled log never starts one) appends
-// queued lines in batches. A batch that cannot be written is logged once, with the file and the
+// queued lines in batches. Where there are no threads (the web page, whose file system never
+// blocks) the line is appended at once, and kept lines are tried again with the next event. A batch that cannot be written is logged once, with the file and the
 // reason, and kept (up to kMaxBacklog lines; older ones are dropped and counted) for the next
 // attempt: with the next event, or after a wait that doubles from kFirstRetry to kLastRetry.
 // Lines that went whole are never written again; a pipe whose reader left gets the rest when a
@@ -94,6 +95,10 @@ class Analytics {
 
  private:
   void WriterLoop();
+  // Appends the kept lines, then `lines` after them; what does not go stays kept.
+  void WriteKept(std::vector<std::string>& lines);
+  // Tries to write the lines from the front, drops the oldest beyond kMaxBacklog on failure.
+  void Attempt(std::vector<std::string>& lines);
   // Writes the lines from the front; returns how many went, with `error` set when not all did.
   size_t WriteBatch(const std::vector<std::string>& lines, std::string& error);
 
@@ -111,6 +116,10 @@ class Analytics {
   bool stop_ = false;
   std::atomic<uint64_t> written_{0};
   std::atomic<uint64_t> dropped_{0};
+  // The writer's own: lines that failed, kept for the next try.
+  std::vector<std::string> backlog_;
+  bool failing_ = false;
+  std::chrono::milliseconds retryDelay_ = kFirstRetry;
   std::thread writer_;
 };
 
