@@ -137,7 +137,7 @@ class ParticleEmitter : public Renderer {
 
   std::vector<Particle> particles_;
   int count_ = 0;
-  bool playing_ = false, emitting_ = false, awoke_ = false;
+  bool playing_ = false, emitting_ = false;
   float time_ = 0.0f;
   float emitAccumulator_ = 0.0f;
   float distanceAccumulator_ = 0.0f;
