@@ -298,12 +298,17 @@ class Builder {
       static_cast<korrin::RectTransform&>(back->transform()).SetAnchoredPosition({0, -below});
       auto* backImage = back->AddComponent<korrin::ProceduralImage>();
       backImage->SetColor(Color{0.05f, 0.06f, 0.10f, 0.7f});
+      // Pill-shaped: the back round the fill, the fill's ends rounded inside it.
+      backImage->SetDrawShape(korrin::DrawShape::Rectangle);
+      backImage->SetRectangleCornerRadius({13, 13, 13, 13});
       SceneObject* fillObj = korrin::CreateUiObject("Fill", &o->transform());
       static_cast<korrin::RectTransform&>(fillObj->transform()).SetSizeDelta({172, 18});
       static_cast<korrin::RectTransform&>(fillObj->transform()).SetAnchoredPosition({0, -below});
       auto* fill = fillObj->AddComponent<korrin::ProceduralImage>();
       fill->type = korrin::ImageType::Filled;
       fill->SetColor(colour);
+      fill->SetDrawShape(korrin::DrawShape::Rectangle);
+      fill->SetRectangleCornerRadius({9, 9, 9, 9});
       SceneObject* labelObj = korrin::CreateUiObject("Label", &o->transform());
       auto* lrt = static_cast<korrin::RectTransform*>(&labelObj->transform());
       lrt->SetSizeDelta({180, 40});
