@@ -19,9 +19,6 @@
 #include "korrin/core/screen.hpp"
 #include "korrin/core/time.hpp"
 #include "korrin/render/render_system.hpp"
-#ifdef HAVE_KORRIN_PLATFORM_AUDIO
-#include "korrin/audio/audio.hpp"
-#endif
 
 namespace korrin::app {
 namespace {
@@ -90,10 +87,6 @@ int RunGame(Engine& engine, const Options& options, bool window) {
   } else {
     Screen::SetSize(options.width, options.height);
   }
-#ifdef HAVE_KORRIN_PLATFORM_AUDIO
-  if (options.mute) AudioSystem::Get().SetMuted(true);
-#endif
-
   InstallGameScenes(engine, pack);
   if (options.frames) engine.AddSystem<FrameLimit>(1000, *options.frames);
   engine.LoadSceneNow(0);

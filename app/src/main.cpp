@@ -47,13 +47,16 @@ const Demo kDemos[] = {
 
 // A windowed run plays sound on the output device (silent, with one warning, when none opens);
 // headless runs keep the software mixer, which follows frame time.
-void StartAudio(bool window) {
+// --mute opens no device at all and silences the mixer.
+void StartAudio(bool window, bool mute) {
 #ifdef HAVE_KORRIN_PLATFORM_AUDIO
-  if (!window) return;
   korrin::AudioSystem& audio = korrin::AudioSystem::Get();
+  if (mute) audio.SetMuted(true);
+  if (!window || mute) return;
   if (audio.OpenDevice()) korrin::log::Info("Audio: output through %s", audio.backend().name());
 #else
   (void)window;
+  (void)mute;
 #endif
 }
 
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
 
   korrin::Engine engine;
   korrin::Random::Seed(options.seed.value_or(20261222));
-  StartAudio(window);
+  StartAudio(window, options.mute);
 #if defined(HAVE_KORRIN_GAME) && defined(HAVE_KORRIN_PLATFORM_RENDER)
   if (!demo) return korrin::app::RunGame(engine, options, window);
 #endif

@@ -174,6 +174,9 @@ TEST_F(Cli, AWindowedRunOpensTheSoundDeviceAndAHeadlessOneDoesNot) {
   ASSERT_EQ(fullscreen.status, 0) << fullscreen.err;
   EXPECT_NE(fullscreen.err.find("Audio: output through OpenAL Soft"), std::string::npos)
       << "--fullscreen asks for a window: " << fullscreen.err;
+  const Result muted = Run({"--window", "--mute", "--seconds", "0.2", "--size", "135x240"});
+  ASSERT_EQ(muted.status, 0) << muted.err;
+  EXPECT_EQ(muted.err.find("Audio: output through"), std::string::npos) << "--mute opens no device: " << muted.err;
   const Result headless = Run({"--headless", "--demo", "render", "--seconds", "0.2", "--size", "135x240"});
   ASSERT_EQ(headless.status, 0) << headless.err;
   EXPECT_EQ(headless.err.find("Audio: output through"), std::string::npos) << headless.err;
