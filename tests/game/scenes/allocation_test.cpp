@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.hpp"
+#include "korrin/analytics/analytics.hpp"
 #include "korrin_test/alloc_expect.hpp"
 
 namespace {
@@ -32,6 +33,9 @@ TEST_F(SceneAllocations, TheStartPanelAndTheKeyboardAimAllocateNothingOnceWarm) 
     }
   };
   sweep(160);
+  // The level start the axis caused is written by the analytics log's own thread, which the
+  // counter would charge to this window.
+  korrin::Analytics::Global().Flush();
   korrin_test::AllocationWindow window;
   sweep(320);
   EXPECT_TRUE(korrin_test::NothingAllocated(window)) << "keyboard aim";
