@@ -73,6 +73,13 @@ TEST_F(LevelPackTest, ReadsEveryJsonFileInNameOrder) {
     EXPECT_EQ(pack.levels[i].file, In(files[i]));
   }
   EXPECT_EQ(pack.levels[1].field.blocks.at(0).health, 1);
+
+  // A folder given through a link: the link inside it still leads into the folder.
+  fs::create_directory_symlink(dir, root / "linked");
+  const LevelPack linked = LoadLevelPack(root / "linked");
+  ASSERT_TRUE(linked.ok()) << LevelErrorsText(linked.errors);
+  EXPECT_EQ(linked.levels.size(), 4u);
+  EXPECT_EQ(linked.levels[3].file, (root / "linked" / "z.json").string());
 }
 
 TEST_F(LevelPackTest, FilesAreNamedAsTheFolderWasGiven) {
