@@ -162,8 +162,9 @@ class Builder {
     return m;
   }
   const PlayfieldColours& Colours() const { return desc.colours; }
-  // The edge behind the player, in a light shade of the player's colour.
-  Color ReturnColour() const { return Mix(Colours().player, Colours().floor, 0.35f); }
+  // The edge behind the player, in a pale shade of the player's colour, so the full health bar in that
+  // colour still stands out against it.
+  Color ReturnColour() const { return Mix(Colours().player, Colours().floor, 0.6f); }
   // Text and lines drawn over `surface`: dark on light palettes, white on dark ones.
   Color InkOn(Color surface) const { return BlockLook::InkOn(surface, look->darkInk, look->lightInk); }
 
@@ -297,7 +298,7 @@ class Builder {
       static_cast<korrin::RectTransform&>(back->transform()).SetSizeDelta({180, 26});
       static_cast<korrin::RectTransform&>(back->transform()).SetAnchoredPosition({0, -below});
       auto* backImage = back->AddComponent<korrin::ProceduralImage>();
-      backImage->SetColor(Color{0.05f, 0.06f, 0.10f, 0.7f});
+      backImage->SetColor(Color{0.05f, 0.06f, 0.10f, 0.85f});
       // Pill-shaped: the back round the fill, the fill's ends rounded inside it.
       backImage->SetDrawShape(korrin::DrawShape::Rectangle);
       backImage->SetRectangleCornerRadius({13, 13, 13, 13});
