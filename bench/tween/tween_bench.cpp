@@ -8,8 +8,13 @@
 //            Four lanes (SSE2, what the build targets), and eight (AVX2) where the processor has it.
 // 100,000 tweens exceed what 16-bit tween ids can name (65,536 slots), so the sizes run on the pool
 // directly; the engine path (Tweens::value + Engine::Step) is measured separately up to 60,000.
+// With a callback, each tween's update callback writes its value into a float of its own, as a
+// callback driving a property does (one per tween, all three the same). A callback adding every
+// value into one shared total would put a chain through memory (about 3.5 ns a tween) under all
+// three alike and hide the cost of reaching the callback.
 // Reports ns per tween per frame, heap bytes held per tween (counted by the counting allocator),
-// ratios and heap allocations.
+// ratios and heap allocations. The heap of the limit is its arrays alone: it has no ids, no
+// free list, no owners, no callbacks other than the value's.
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 #if defined(__x86_64__)
@@ -53,22 +58,23 @@ struct KorrinSet {
   std::unique_ptr<detail::TweenPool> pool;
   int64_t frame = 1;
   long bytes = 0;  // heap held by the pool once filled
-  double sink = 0;
+  std::vector<float> out;  // what the callbacks write
 
-  KorrinSet(int64_t n, bool callback) {
+  KorrinSet(int64_t n, bool callback) : out(static_cast<size_t>(n)) {
     const std::vector<float> phase = Phases(n);
     const long before = HeapHeld();
     pool = std::make_unique<detail::TweenPool>(static_cast<uint32_t>(n));
     for (int64_t i = 0; i < n; ++i) {
       const uint32_t slot = static_cast<uint32_t>(pool->Allocate(detail::TweenKind::Value, {}, kDuration, 0));
-      detail::HotTween& h = pool->Hot(slot);
-      h.from = {0, 0, 0};
-      h.to = {1, 0, 0};
-      pool->Cold(slot).fromReady = true;
+      pool->SetFrom(slot, {0, 0, 0});
+      pool->SetTo(slot, {1, 0, 0});
       pool->SetEase(slot, TweenEase::InOutCubic);
       pool->SetLoop(slot, TweenLoop::Repeat, -1);
       pool->SetElapsed(slot, phase[static_cast<size_t>(i)]);
-      if (callback) pool->SetOnUpdate(slot, TweenUpdateAction([this](const TweenUpdate& u) { sink += u.value.x; }));
+      if (callback) {
+        float* dst = &out[static_cast<size_t>(i)];
+        pool->SetOnUpdate(slot, TweenUpdateAction([dst](const TweenUpdate& u) { *dst = u.value.x; }));
+      }
     }
     bytes = HeapHeld() - before;
     Frame();  // begins every tween
@@ -83,17 +89,17 @@ struct KorrinSet {
 struct TweenySet {
   std::vector<tweeny::tween<float>> tweens;
   std::vector<float> out;
-  long bytes = 0;  // heap held by the tweens (their vector included, the output array not)
-  double sink = 0;
+  long bytes = 0;  // heap held by the tweens (their vector included, the output arrays not)
+  std::vector<float> written;  // what the callbacks write
 
-  TweenySet(int64_t n, bool callback) {
+  TweenySet(int64_t n, bool callback) : written(static_cast<size_t>(n)) {
     const std::vector<float> phase = Phases(n);
     const long before = HeapHeld();
     tweens.reserve(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
       auto t = tweeny::from(0.0f).to(1.0f).during(static_cast<int>(kDuration * 1000)).via(tweeny::easing::cubicInOut);
-      if (callback) t.onStep([this](float v) {
-        sink += v;
+      if (callback) t.onStep([dst = &written[static_cast<size_t>(i)]](float v) {
+        *dst = v;
         return false;
       });
       t.seek(static_cast<int32_t>(phase[static_cast<size_t>(i)] * 1000), true);
@@ -123,7 +129,7 @@ struct LimitSet {
   std::vector<float> duration, invDuration, from, to, value;
   std::vector<LimitCallback> callbacks;
   std::vector<void*> contexts;
-  double sink = 0;
+  std::vector<float> out;  // what the callbacks write
   bool callback;
   bool wide = false;  // eight lanes with AVX2, where the processor has it
 
@@ -136,17 +142,19 @@ struct LimitSet {
     to.resize(count);
     value.resize(count);
     for (uint32_t s = 0; s < count; ++s) {
-      const detail::HotTween& h = k.pool->Hot(s);
-      elapsed[s] = h.elapsed;
-      duration[s] = h.duration;
-      invDuration[s] = h.invDuration;
-      from[s] = h.from.x;
-      to[s] = h.to.x;
-      value[s] = h.value.x;
+      const detail::TweenPool& p = *k.pool;
+      elapsed[s] = p.Elapsed(s);
+      duration[s] = p.Duration(s);
+      invDuration[s] = p.InvDuration(s);
+      from[s] = p.From(s).x;
+      to[s] = p.To(s).x;
+      value[s] = p.Value(s).x;
     }
     if (cb) {
-      callbacks.assign(count, [](void* c, float v) { static_cast<LimitSet*>(c)->sink += v; });
-      contexts.assign(count, this);
+      out.resize(count);
+      callbacks.assign(count, [](void* c, float v) { *static_cast<float*>(c) = v; });
+      contexts.resize(count);
+      for (size_t i = 0; i < count; ++i) contexts[i] = &out[i];
     }
   }
   static size_t BytesPerTween() { return sizeof(double) + 5 * sizeof(float); }
@@ -231,12 +239,12 @@ struct LimitSet {
       for (size_t j = 0; j < n; ++j) callbacks[j](contexts[j], value[j]);
   }
 
-  // Tweens whose value or time differs from the pool's.
+  // Tweens whose value, time or written value differs from the pool's.
   size_t Disagreements(const KorrinSet& k) const {
     size_t bad = 0;
     for (uint32_t s = 0; s < elapsed.size(); ++s) {
-      const detail::HotTween& h = k.pool->Hot(s);
-      bad += h.value.x != value[s] || h.elapsed != elapsed[s];
+      bad += k.pool->Value(s).x != value[s] || k.pool->Elapsed(s) != elapsed[s];
+      if (callback) bad += k.out[s] != out[s];  // the callbacks ran and were handed the same value
     }
     return bad;
   }
@@ -265,7 +273,9 @@ void Report(benchmark::State& state, double korrinS, double tweenyS, double limi
     state.counters["limit_avx2_ns"] = wideS * 1e9 / perTweenFrame;
     state.counters["korrin_vs_limit_avx2"] = korrinS / wideS;
   }
-  state.counters["korrin_hot_bytes"] = sizeof(detail::HotTween);  // what the update touches per tween
+  // What the update touches per tween: elapsed time, duration, inverse, control word, slot,
+  // update record and nine vector lanes.
+  state.counters["korrin_hot_bytes"] = sizeof(double) + 14 * sizeof(float);
   // Heap held per tween: the pool's whole allocation over its capacity (here every slot is in
   // use), tweeny's tweens over their number, the limit's arrays.
   state.counters["korrin_heap_bytes"] = static_cast<double>(k.bytes) / static_cast<double>(k.pool->capacity());
@@ -309,7 +319,11 @@ void RunSideBySide(benchmark::State& state, bool callback) {
   const double limitS = TimeFrames(limit, state.iterations());
   const double wideS = avx2 ? TimeFrames(wide, state.iterations()) : 0;
   if (!avx2) TimeFrames(wide, state.iterations());  // kept in step for the check below
-  benchmark::DoNotOptimize(korrin.sink + tweeny.sink + limit.sink + wide.sink + limit.value[0] + tweeny.out[0]);
+  benchmark::DoNotOptimize(korrin.out.data());
+  benchmark::DoNotOptimize(tweeny.written.data());
+  benchmark::DoNotOptimize(limit.out.data());
+  benchmark::DoNotOptimize(wide.out.data());
+  benchmark::DoNotOptimize(limit.value[0] + tweeny.out[0]);
   const size_t bad = limit.Disagreements(korrin) + wide.Disagreements(korrin);
   if (bad) {
     state.SkipWithError(("the limit disagrees with the pool on " + std::to_string(bad) + " tweens").c_str());
@@ -347,7 +361,8 @@ void BM_EngineFrame(benchmark::State& state) {
   const long allocs = korrin_test::AllocationCount() - a0;
   KorrinSet bare(n, callback);
   const double bareS = TimeFrames(bare, state.iterations());
-  benchmark::DoNotOptimize(sink + bare.sink);
+  benchmark::DoNotOptimize(sink);
+  benchmark::DoNotOptimize(bare.out.data());
   const double perTweenFrame = static_cast<double>(state.iterations()) * static_cast<double>(n);
   state.counters["engine_ns"] = engineS * 1e9 / perTweenFrame;
   state.counters["pool_ns"] = bareS * 1e9 / perTweenFrame;

@@ -52,10 +52,30 @@ struct TweenPool::CallbackScope {
   TweenPool& pool;
 };
 
+namespace {
+// Entries rounded up to whole groups of four, so every array starts on 64 bytes.
+uint32_t Lanes(uint32_t capacity) { return (capacity + 15) & ~15u; }
+const TweenExtras kDefaultExtras{};
+const std::any kNoParam;
+}  // namespace
+
 TweenPool::TweenPool(uint32_t capacity, uint32_t pathCapacity) : capacity_(std::max<uint32_t>(capacity, 1)) {
-  hot_ = static_cast<HotTween*>(::operator new(sizeof(HotTween) * capacity_, std::align_val_t{alignof(HotTween)}));
+  const size_t n = Lanes(capacity_);
+  // elapsed, then the 4-byte arrays: duration, inverse, control, slot, update, 9 vector lanes.
+  block_ = ::operator new(n * (sizeof(double) + 14 * 4), std::align_val_t{64});
+  elapsed_ = static_cast<double*>(block_);
+  float* f = reinterpret_cast<float*>(elapsed_ + n);
+  duration_ = f;
+  inv_ = f + n;
+  ctl_ = reinterpret_cast<TweenCtl*>(f + 2 * n);
+  slot_ = reinterpret_cast<uint32_t*>(f + 3 * n);
+  update_ = reinterpret_cast<int32_t*>(f + 4 * n);
+  for (int k = 0; k < 3; ++k) {
+    from_[k] = f + (5 + k) * n;
+    to_[k] = f + (8 + k) * n;
+    value_[k] = f + (11 + k) * n;
+  }
   cold_.resize(capacity_);
-  updates_.resize(capacity_);
   freeRing_.resize(capacity_);
   for (uint32_t i = 0; i < capacity_; ++i) freeRing_[i] = i;
   freeCount_ = capacity_;
@@ -64,6 +84,11 @@ TweenPool::TweenPool(uint32_t capacity, uint32_t pathCapacity) : capacity_(std::
   paths_.resize(pathCapacity);
   freePaths_.reserve(pathCapacity);
   for (uint32_t i = pathCapacity; i-- > 0;) freePaths_.push_back(static_cast<int32_t>(i));
+  // Room for the chunk lists of a full pool, so taking records later grows only the chunks.
+  const uint32_t chunks = capacity_ / RecordSlab<TweenEvents>::kChunk + 1;
+  updates_.Reserve(chunks);
+  events_.Reserve(chunks);
+  extras_.Reserve(chunks);
 }
 
 PathData* TweenPool::AcquirePath(uint32_t slot) {
@@ -82,7 +107,24 @@ PathData* TweenPool::AcquirePath(uint32_t slot) {
 }
 
 TweenPool::~TweenPool() {
-  ::operator delete(hot_, std::align_val_t{alignof(HotTween)});
+  ::operator delete(block_, std::align_val_t{64});
+}
+
+TweenExtras& TweenPool::ExtrasFor(uint32_t slot) {
+  ColdTween& c = cold_[slot];
+  if (c.extras < 0) c.extras = extras_.Take();
+  return extras_[c.extras];
+}
+
+const TweenExtras& TweenPool::ExtrasOf(uint32_t slot) const {
+  const ColdTween& c = cold_[slot];
+  return c.extras < 0 ? kDefaultExtras : extras_[c.extras];
+}
+
+TweenEvents& TweenPool::EventsFor(uint32_t slot) {
+  ColdTween& c = cold_[slot];
+  if (c.events < 0) c.events = events_.Take();
+  return events_[c.events];
 }
 
 int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int64_t frame) {
@@ -119,26 +161,16 @@ int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int6
   c.target = {};
   c.channel = nullptr;
   c.shape = {};
-  c.fromColor = c.toColor = Color::white();
-  c.startRotation = Quat::identity();
-  c.axisVector = c.eulerBase = Vec3::zero();
-  c.followTarget = {};
-  c.velocity = Vec3::zero();
-  c.velocityW = 0;
   c.path = -1;
 
   const uint32_t d = denseCount_++;
   c.dense = static_cast<int32_t>(d);
-  HotTween& h = hot_[d];
-  h.elapsed = 0;
+  elapsed_[d] = 0;
   c.delayLeft = 0;
-  h.ease = TweenEase::Unset;
-  h.mode = static_cast<uint8_t>(TweenClock::Scaled);
-  h.flags = 0;
-  h.legsPending = 0;
-  h.from = h.to = h.value = Vec3::zero();
-  h.valuePad = 0;
-  h.slot = slot;
+  ctl_[d] = {0, TweenEase::Unset, static_cast<uint8_t>(static_cast<uint8_t>(TweenClock::Scaled) | kModeNarrow), 0};
+  for (int k = 0; k < 3; ++k) from_[k][d] = to_[k][d] = value_[k][d] = 0.0f;
+  slot_[d] = slot;
+  update_[d] = -1;
   SetDuration(slot, duration);
   ++ownerFilter_[owner.index & (kFilterSize - 1)];
   RefreshFlags(slot);
@@ -147,17 +179,17 @@ int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int6
 
 void TweenPool::RefreshFlags(uint32_t slot) {
   ColdTween& c = cold_[slot];
-  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
-  uint8_t f = h.flags & (kHotRunning | kHotReverse | kHotDead);
+  TweenCtl& k = ctl_[D(slot)];
+  uint8_t f = k.flags & (kHotRunning | kHotReverse | kHotDead);
   const bool colour = c.kind == TweenKind::ColorValue || (c.kind == TweenKind::Channel && c.channel && c.channel->isColor);
-  h.mode = static_cast<uint8_t>((h.mode & (kModeClock | kModeInUpdate)) | (colour ? kModeColor : 0) |
+  k.mode = static_cast<uint8_t>((k.mode & (kModeClock | kModeInUpdate | kModeParam | kModeNarrow)) | (colour ? kModeColor : 0) |
                                 (WritesTarget(c.kind) ? kModeWrites : 0));
-  if (WritesTarget(c.kind) || updates_[slot] || deferred_.updateSlot == slot) f |= kHotApply;
-  if (NeedsShape(h.ease)) f |= kHotShaped;
+  if (WritesTarget(c.kind) || update_[D(slot)] >= 0 || deferred_.updateSlot == slot) f |= kHotApply;
+  if (NeedsShape(k.ease)) f |= kHotShaped;
   if (c.kind == TweenKind::Follow) f |= kHotFollow;
   if (c.loop == TweenLoop::PingPong) f |= kHotPingPong;
   if (c.loop != TweenLoop::Once && c.legLimit < 0 && !c.completeOnRepeat) f |= kHotFreeLoop;
-  h.flags = f;
+  k.flags = f;
 }
 
 void TweenPool::SetCompleteOnRepeat(uint32_t slot, bool enable) {
@@ -173,103 +205,104 @@ namespace {
 }  // namespace
 
 // value = from * (1 - k) + to * k: exactly `from` at 0 and exactly `to` at 1.
-[[gnu::always_inline]] inline void Blend(HotTween& h, float k) {
-#if defined(__SSE2__)
-  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));  // drop the fourth lanes
-  const __m128 from = _mm_and_ps(_mm_load_ps(&h.from.x), xyz);
-  const __m128 to = _mm_and_ps(_mm_load_ps(&h.to.x), xyz);
-  const __m128 vk = _mm_set1_ps(k);
-  _mm_store_ps(&h.value.x, _mm_add_ps(_mm_mul_ps(from, _mm_sub_ps(_mm_set1_ps(1.0f), vk)), _mm_mul_ps(to, vk)));
-#else
-  h.value = h.from * (1.0f - k) + h.to * k;
-#endif
+[[gnu::always_inline]] inline void TweenPool::Blend(uint32_t d, float k) const {
+  for (int a = 0; a < 3; ++a) value_[a][d] = from_[a][d] * (1.0f - k) + to_[a][d] * k;
 }
 
-[[gnu::always_inline]] inline void TweenPool::Evaluate(HotTween& h, float p) const {
-  if (h.flags & kHotReverse) p = 1.0f - p;
-  Blend(h, (h.flags & kHotShaped) ? EaseShaped(h.ease, p, cold_[h.slot]) : Ease(h.ease, p, kDefaultShape, nullptr));
+[[gnu::always_inline]] inline void TweenPool::Evaluate(uint32_t d, float p) const {
+  const TweenCtl k = ctl_[d];
+  if (k.flags & kHotReverse) p = 1.0f - p;
+  Blend(d, (k.flags & kHotShaped) ? EaseShaped(k.ease, p, cold_[slot_[d]]) : Ease(k.ease, p, kDefaultShape, nullptr));
 }
 
 // --- the frame ---
 
 // Clears the running mark and installs a callback replaced from inside the one that ran. Called
-// while removals still wait, so the record and the slot are the tween's own.
-[[gnu::always_inline]] inline void TweenPool::EndUpdate(HotTween& h, uint32_t slot) {
-  h.mode &= static_cast<uint8_t>(~kModeInUpdate);
+// while removals still wait, so the entry and the slot are the tween's own.
+[[gnu::always_inline]] inline void TweenPool::EndUpdate(uint32_t d, uint32_t slot) {
+  ctl_[d].mode &= static_cast<uint8_t>(~kModeInUpdate);
   if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] {
-    updates_[slot] = std::move(deferred_.update);
+    if (update_[d] < 0) update_[d] = updates_.Take();
+    updates_[update_[d]] = std::move(deferred_.update);
     deferred_.updateSlot = -1;
   }
 }
 
-[[gnu::always_inline]] inline void TweenPool::RunUpdate(HotTween& h, ColdTween& c, const Color& colour) {
+[[gnu::always_inline]] inline void TweenPool::RunUpdate(uint32_t d, const Color& colour) {
   // Never re-entered: an immediate update asked for from inside the callback (skip to the end, go
   // to a ratio, start from) writes the property and the value only, or a callback that acts past
-  // some value would call itself without end. Marked on its own record, not in pool state, so
+  // some value would call itself without end. Marked on its own entry, not in pool state, so
   // callbacks of different tweens do not chain through memory.
-  if (h.mode & kModeInUpdate) [[unlikely]] return;
-  const uint32_t slot = h.slot;
-  const TweenUpdate u{h.value, colour, c.updateParam};
-  h.mode |= kModeInUpdate;
+  TweenCtl& k = ctl_[d];
+  if (k.mode & kModeInUpdate) [[unlikely]] return;
+  const uint32_t slot = slot_[d];
+  const TweenUpdate u{Get(value_, d), colour, (k.mode & kModeParam) ? events_[cold_[slot].events].updateParam : kNoParam};
+  k.mode |= kModeInUpdate;
   if (updating_) {
-    // Inside the frame's update every removal waits for its end already, so `h` stays put.
-    Guarded(c, "TweenUpdate", [&] { updates_[slot](u); });
-    EndUpdate(h, slot);
+    // Inside the frame's update every removal waits for its end already, so `d` stays put.
+    Guarded(cold_[slot], "TweenUpdate", [&] { updates_[update_[d]](u); });
+    EndUpdate(d, slot);
   } else {
     RunUpdateOutside(slot, u);
   }
 }
 
-[[gnu::always_inline]] inline void TweenPool::Apply(HotTween& h, ColdTween& c) {
-  if ((h.mode & kModeWrites) && !WriteTarget(h, c)) [[unlikely]] {
-    Kill(h.slot);  // the driven object is gone: nothing left to tween
-    return;
+[[gnu::always_inline]] inline void TweenPool::Apply(uint32_t d) {
+  const uint8_t mode = ctl_[d].mode;
+  if (mode & kModeWrites) {
+    if (!WriteTarget(d, cold_[slot_[d]])) [[unlikely]] {
+      Kill(slot_[d]);  // the driven object is gone: nothing left to tween
+      return;
+    }
   }
-  if (updates_[h.slot]) {
-    const Color colour = (h.mode & kModeColor) ? ColorOf(h, c) : Color{h.value.x, h.value.y, h.value.z, 1.0f};
-    RunUpdate(h, c, colour);
+  if (update_[d] >= 0) {
+    const Color colour = (mode & kModeColor) ? ColorOf(d, cold_[slot_[d]])
+                                             : Color{value_[0][d], value_[1][d], value_[2][d], 1.0f};
+    RunUpdate(d, colour);
   }
 }
 
 void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
   CallbackScope scope(*this);
-  Guarded(cold_[slot], "TweenUpdate", [&] { updates_[slot](u); });
-  EndUpdate(Hot(slot), slot);  // before the scope's end releases slots and moves records
+  Guarded(cold_[slot], "TweenUpdate", [&] { updates_[update_[D(slot)]](u); });
+  EndUpdate(D(slot), slot);  // before the scope's end releases slots and moves entries
 }
 
 // One tween: the common case (running with a plain easing, inside its leg or crossing into the
 // next leg of an endless loop) without touching the cold record; everything else off the path.
 [[gnu::always_inline]] inline void TweenPool::UpdateOne(uint32_t i, const double deltas[4], int64_t frame) {
-  HotTween& h = hot_[i];
-  const uint8_t f = h.flags;
-  const double dt = deltas[h.mode & kModeClock];
+  TweenCtl& k = ctl_[i];
+  const uint8_t f = k.flags;
+  const double dt = deltas[k.mode & kModeClock];
   if ((f & (kHotDead | kHotRunning | kHotFollow | kHotShaped)) != kHotRunning) {
     if (!(f & kHotDead)) GeneralUpdate(i, dt, frame);
     return;
   }
-  double e = h.elapsed + dt;
+  double e = elapsed_[i] + dt;
   uint8_t g = f;
   if (e < 0) [[unlikely]] {
     Hold(i, e);
     return;
   }
-  if (e >= h.duration) [[unlikely]] {
-    if (!(f & kHotFreeLoop) || !(e < 2.0 * h.duration)) {
+  const float len = duration_[i];
+  if (e >= len) [[unlikely]] {
+    if (!(f & kHotFreeLoop) || !(e < 2.0 * len)) {
       EndLegs(i, e);
       return;
     }
-    e -= h.duration;  // exact: e lies in [d, 2d)
-    if (++h.legsPending == 255) SyncLegs(h, cold_[h.slot]);
+    e -= len;  // exact: e lies in [d, 2d)
+    if (++k.legsPending == 255) SyncLegs(i);
     if (f & kHotPingPong) {
-      h.flags = g = f ^ kHotReverse;
-      h.invDuration = -h.invDuration;
+      k.flags = g = f ^ kHotReverse;
+      inv_[i] = -inv_[i];
     }
   }
-  h.elapsed = e;
+  elapsed_[i] = e;
   // invDuration is negative on a leg that runs back: p = 1 - e / d there.
-  const float p = static_cast<float>(e) * h.invDuration + (h.invDuration < 0.0f ? 1.0f : 0.0f);
-  Blend(h, EaseInner(h.ease, p, kDefaultShape, nullptr));
-  if (g & kHotApply) Apply(h, cold_[h.slot]);
+  const float inv = inv_[i];
+  const float p = static_cast<float>(e) * inv + (inv < 0.0f ? 1.0f : 0.0f);
+  Blend(i, EaseInner(k.ease, p, kDefaultShape, nullptr));
+  if (g & kHotApply) Apply(i);
 }
 
 #if defined(__SSE2__)
@@ -277,19 +310,20 @@ void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
 // clock, none at a leg end. Same operations as UpdateOne, so the same values. False leaves the
 // group to UpdateOne.
 [[gnu::always_inline]] inline bool TweenPool::UpdateFour(uint32_t i, const double deltas[4]) {
-  HotTween* h = &hot_[i];
-  constexpr uint8_t kMask = kHotDead | kHotRunning | kHotFollow | kHotShaped;
-  auto key = [](const HotTween& t) {
-    return static_cast<uint32_t>(t.flags & kMask) | static_cast<uint32_t>(t.ease) << 8 |
-           static_cast<uint32_t>(t.mode) << 16;
-  };
-  const uint32_t k0 = key(h[0]);
-  if ((k0 & 0xFF) != kHotRunning || key(h[1]) != k0 || key(h[2]) != k0 || key(h[3]) != k0) return false;
-  const __m128d dt = _mm_set1_pd(deltas[h[0].mode & kModeClock]);
-  __m128d e01 = _mm_add_pd(_mm_set_pd(h[1].elapsed, h[0].elapsed), dt);
-  __m128d e23 = _mm_add_pd(_mm_set_pd(h[3].elapsed, h[2].elapsed), dt);
-  const __m128d d01 = _mm_cvtps_pd(_mm_set_ps(0, 0, h[1].duration, h[0].duration));
-  const __m128d d23 = _mm_cvtps_pd(_mm_set_ps(0, 0, h[3].duration, h[2].duration));
+  // The control words with the fields that must agree: state bits, easing, clock and mode.
+  constexpr uint32_t kMask = (kHotDead | kHotRunning | kHotFollow | kHotShaped) | 0xFFu << 8 | 0xFFu << 16;
+  const __m128i ctl = _mm_load_si128(reinterpret_cast<const __m128i*>(ctl_ + i));
+  const __m128i key = _mm_and_si128(ctl, _mm_set1_epi32(static_cast<int>(kMask)));
+  const uint32_t k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(key));
+  if ((k0 & 0xFF) != kHotRunning ||
+      _mm_movemask_epi8(_mm_cmpeq_epi32(key, _mm_set1_epi32(static_cast<int>(k0)))) != 0xFFFF)
+    return false;
+  const TweenCtl c0 = ctl_[i];
+  const __m128d dt = _mm_set1_pd(deltas[c0.mode & kModeClock]);
+  __m128d e01 = _mm_add_pd(_mm_load_pd(elapsed_ + i), dt);
+  __m128d e23 = _mm_add_pd(_mm_load_pd(elapsed_ + i + 2), dt);
+  const __m128 len = _mm_load_ps(duration_ + i);
+  const __m128d d01 = _mm_cvtps_pd(len), d23 = _mm_cvtps_pd(_mm_movehl_ps(len, len));
   const __m128d zero = _mm_setzero_pd();
   if (_mm_movemask_pd(_mm_cmplt_pd(e01, zero)) | _mm_movemask_pd(_mm_cmplt_pd(e23, zero))) [[unlikely]]
     return false;  // held before the start of its leg
@@ -301,35 +335,40 @@ void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
     _mm_store_pd(e, e01);
     _mm_store_pd(e + 2, e23);
     for (int j = 0; j < 4; ++j)
-      if ((ends >> j & 1) && (!(h[j].flags & kHotFreeLoop) || !(e[j] < 2.0 * h[j].duration))) return false;
-    if (!EaseFourSupported(h[0].ease)) return false;
+      if ((ends >> j & 1) && (!(ctl_[i + j].flags & kHotFreeLoop) || !(e[j] < 2.0 * duration_[i + j]))) return false;
+    if (!EaseFourSupported(c0.ease)) return false;
     for (int j = 0; j < 4; ++j) {
       if (!(ends >> j & 1)) continue;
-      e[j] -= h[j].duration;
-      if (++h[j].legsPending == 255) SyncLegs(h[j], cold_[h[j].slot]);
-      if (h[j].flags & kHotPingPong) {
-        h[j].flags ^= kHotReverse;
-        h[j].invDuration = -h[j].invDuration;
+      const uint32_t t = i + static_cast<uint32_t>(j);
+      e[j] -= duration_[t];
+      if (++ctl_[t].legsPending == 255) SyncLegs(t);
+      if (ctl_[t].flags & kHotPingPong) {
+        ctl_[t].flags ^= kHotReverse;
+        inv_[t] = -inv_[t];
       }
     }
     e01 = _mm_load_pd(e);
     e23 = _mm_load_pd(e + 2);
   }
-  const __m128 inv = _mm_set_ps(h[3].invDuration, h[2].invDuration, h[1].invDuration, h[0].invDuration);
+  const __m128 inv = _mm_load_ps(inv_ + i);
   const __m128 back = _mm_and_ps(_mm_cmplt_ps(inv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
   const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(e01), _mm_cvtpd_ps(e23)), inv), back);
   __m128 k;
-  if (!EaseFour(h[0].ease, p, k)) return false;
-  _mm_storel_pd(&h[0].elapsed, e01);
-  _mm_storeh_pd(&h[1].elapsed, e01);
-  _mm_storel_pd(&h[2].elapsed, e23);
-  _mm_storeh_pd(&h[3].elapsed, e23);
-  alignas(16) float ks[4];
-  _mm_store_ps(ks, k);
-  for (int j = 0; j < 4; ++j) Blend(h[j], ks[j]);
+  if (!EaseFour(c0.ease, p, k)) return false;
+  _mm_store_pd(elapsed_ + i, e01);
+  _mm_store_pd(elapsed_ + i + 2, e23);
+  const __m128 k1 = _mm_sub_ps(_mm_set1_ps(1.0f), k);
+  // The group shares its mode, so narrow tweens (y and z all zero) blend x alone.
+  const int lanes = (c0.mode & kModeNarrow) ? 1 : 3;
+  for (int a = 0; a < lanes; ++a)
+    _mm_store_ps(value_[a] + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(from_[a] + i), k1),
+                                           _mm_mul_ps(_mm_load_ps(to_[a] + i), k)));
   // Properties and callbacks after all four values: a callback may touch the others.
-  for (int j = 0; j < 4; ++j)
-    if ((h[j].flags & (kHotApply | kHotDead)) == kHotApply) Apply(h[j], cold_[h[j].slot]);
+  const __m128i apply = _mm_and_si128(ctl, _mm_set1_epi32(kHotApply));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(apply, _mm_setzero_si128())) != 0xFFFF) {
+    for (uint32_t j = i; j < i + 4; ++j)
+      if ((ctl_[j].flags & (kHotApply | kHotDead)) == kHotApply) Apply(j);
+  }
   return true;
 }
 #endif
@@ -350,8 +389,7 @@ void TweenPool::Update(const double deltas[4], int64_t frame) {
 
 // Everything off the common path: waiting tweens, starts, follows, shaped easings and leg ends.
 void TweenPool::GeneralUpdate(uint32_t i, double dt, int64_t frame) {
-  HotTween& h = hot_[i];
-  if ((h.flags & (kHotRunning | kHotFollow)) != kHotRunning) {
+  if ((ctl_[i].flags & (kHotRunning | kHotFollow)) != kHotRunning) {
     SlowUpdate(i, dt, frame);
     return;
   }
@@ -359,9 +397,8 @@ void TweenPool::GeneralUpdate(uint32_t i, double dt, int64_t frame) {
 }
 
 void TweenPool::SlowUpdate(uint32_t i, double dt, int64_t frame) {
-  HotTween& h = hot_[i];
-  ColdTween& c = cold_[h.slot];
-  if (!(h.flags & kHotRunning)) {
+  ColdTween& c = ColdAt(i);
+  if (!(ctl_[i].flags & kHotRunning)) {
     // Started during this frame: it began at this frame's time, so this frame's delta is not its.
     if (c.createdFrame == frame) dt = 0;
     if (c.delayLeft > 0) {
@@ -370,10 +407,10 @@ void TweenPool::SlowUpdate(uint32_t i, double dt, int64_t frame) {
       dt = -static_cast<double>(c.delayLeft);  // what is left of the frame after the wait
       c.delayLeft = 0;
     }
-    Begin(h, c);
+    Begin(i);
     if (Dead(i)) return;
   }
-  if (h.flags & kHotFollow) {
+  if (ctl_[i].flags & kHotFollow) {
     FollowStep(i, dt);
     return;
   }
@@ -381,35 +418,32 @@ void TweenPool::SlowUpdate(uint32_t i, double dt, int64_t frame) {
 }
 
 void TweenPool::Advance(uint32_t i, double dt) {
-  HotTween& h = hot_[i];
-  const double e = h.elapsed + dt;
+  const double e = elapsed_[i] + dt;
   if (e < 0) {
     Hold(i, e);
     return;
   }
-  if (e >= h.duration) {
+  if (e >= duration_[i]) {
     EndLegs(i, e);
     return;
   }
-  h.elapsed = e;
-  Evaluate(h, ForwardProgress(h, e));
-  if (h.flags & kHotApply) Apply(h, cold_[h.slot]);
+  elapsed_[i] = e;
+  Evaluate(i, ForwardProgress(i, e));
+  if (ctl_[i].flags & kHotApply) Apply(i);
 }
 
 // A negative time into the leg (set through SetElapsed) holds the leg at its start until it has
 // passed: nothing is extrapolated before the start, as nothing is past the end.
 void TweenPool::Hold(uint32_t i, double e) {
-  HotTween& h = hot_[i];
-  h.elapsed = e;
-  Evaluate(h, 0.0f);
-  if (h.flags & kHotApply) Apply(h, cold_[h.slot]);
+  elapsed_[i] = e;
+  Evaluate(i, 0.0f);
+  if (ctl_[i].flags & kHotApply) Apply(i);
 }
 
 void TweenPool::EndLegs(uint32_t i, double e) {
-  HotTween& h = hot_[i];
-  ColdTween& c = cold_[h.slot];
-  SyncLegs(h, c);
-  const double d = h.duration;
+  ColdTween& c = ColdAt(i);
+  SyncLegs(i);
+  const double d = duration_[i];
   // Whole legs crossed and the phase within the new one, computed from the time rather than
   // accumulated, so long loops keep their phase.
   int64_t legs = 1;
@@ -436,15 +470,15 @@ void TweenPool::EndLegs(uint32_t i, double e) {
       }
     }
     c.legsDone += left - 1;  // now at the end of the last leg
-    SetBack(h, pingPong && (c.legsDone & 1));
-    h.elapsed = d;
-    Evaluate(h, 1.0f);
-    if (h.flags & kHotApply) {
-      Apply(h, c);
+    SetBack(i, pingPong && (c.legsDone & 1));
+    elapsed_[i] = d;
+    Evaluate(i, 1.0f);
+    if (ctl_[i].flags & kHotApply) {
+      Apply(i);
       if (Dead(i)) return;
     }
     c.legsDone += 1;
-    Finish(h, c);
+    Finish(i);
     return;
   }
 
@@ -455,16 +489,17 @@ void TweenPool::EndLegs(uint32_t i, double e) {
     }
   }
   c.legsDone += legs;
-  SetBack(h, pingPong && (c.legsDone & 1));
-  h.elapsed = rem;
-  Evaluate(h, d > 0 ? static_cast<float>(rem / d) : 0.0f);
-  if (h.flags & kHotApply) Apply(h, c);
+  SetBack(i, pingPong && (c.legsDone & 1));
+  elapsed_[i] = rem;
+  Evaluate(i, d > 0 ? static_cast<float>(rem / d) : 0.0f);
+  if (ctl_[i].flags & kHotApply) Apply(i);
 }
 
-void TweenPool::Finish(HotTween& h, ColdTween& c) {
+void TweenPool::Finish(uint32_t i) {
+  const uint32_t slot = slot_[i];
+  ColdTween& c = cold_[slot];
   const ObjectId owner = c.owner;
   const bool destroy = c.destroyOnComplete;
-  const uint32_t slot = h.slot;
   // Dead before the completion runs: inside it the tween no longer counts as running.
   Kill(slot);
   RunComplete(c);
@@ -475,21 +510,22 @@ void TweenPool::Finish(HotTween& h, ColdTween& c) {
 
 // --- start ---
 
-void TweenPool::Begin(HotTween& h, ColdTween& c) {
-  if (!CaptureFrom(h, c)) {
-    Kill(h.slot);
+void TweenPool::Begin(uint32_t i) {
+  const uint32_t slot = slot_[i];
+  ColdTween& c = cold_[slot];
+  if (!CaptureFrom(i, c)) {
+    Kill(slot);
     return;
   }
-  h.flags |= kHotRunning;
-  const uint32_t dense = static_cast<uint32_t>(c.dense);
-  if (c.onStart) {
+  ctl_[i].flags |= kHotRunning;
+  if (c.events >= 0 && events_[c.events].onStart) {
     RunStart(c);
-    if (Dead(dense)) return;
+    if (Dead(i)) return;
   }
   if (c.completeOnStart) RunComplete(c);
 }
 
-bool TweenPool::CaptureFrom(HotTween& h, ColdTween& c) {
+bool TweenPool::CaptureFrom(uint32_t d, ColdTween& c) {
   if (c.captured) return true;
   if (c.kind == TweenKind::Value || c.kind == TweenKind::ColorValue || c.kind == TweenKind::DelayedCall) {
     c.captured = true;
@@ -498,11 +534,13 @@ bool TweenPool::CaptureFrom(HotTween& h, ColdTween& c) {
   Object* target = Resolve(c.target);
   if (!target) return false;
   auto adjust = [](float from, float to) { return to - mathf::DeltaAngle(from, to); };
-  Vec3 from = h.from;
+  Vec3 from = Get(from_, d);
+  const Vec3 to = Get(to_, d);
   if (c.kind == TweenKind::Channel) {
     if (c.channel->isColor) {
-      c.fromColor = c.channel->readColor(*target);
-      from = {0.0f, c.fromColor.a, 0.0f};
+      TweenExtras& x = ExtrasFor(slot_[d]);
+      x.fromColor = c.channel->readColor(*target);
+      from = {0.0f, x.fromColor.a, 0.0f};
     } else {
       from = c.channel->read(*target);
     }
@@ -518,19 +556,22 @@ bool TweenPool::CaptureFrom(HotTween& h, ColdTween& c) {
       case TweenKind::Rotate:
       case TweenKind::RotateLocal: {
         Vec3 e = c.kind == TweenKind::Rotate ? t.eulerAngles() : t.localEulerAngles();
-        from = {adjust(e.x, h.to.x), adjust(e.y, h.to.y), adjust(e.z, h.to.z)};
+        from = {adjust(e.x, to.x), adjust(e.y, to.y), adjust(e.z, to.z)};
         break;
       }
       case TweenKind::RotateAxis:
       case TweenKind::RotateLocalAxis:
-        c.eulerBase = c.kind == TweenKind::RotateAxis ? t.eulerAngles() : t.localEulerAngles();
-        from = {adjust(c.eulerBase[c.axis], h.to.x), 0, 0};
+      {
+        TweenExtras& x = ExtrasFor(slot_[d]);
+        x.eulerBase = c.kind == TweenKind::RotateAxis ? t.eulerAngles() : t.localEulerAngles();
+        from = {adjust(x.eulerBase[c.axis], to.x), 0, 0};
+      }
         break;
       case TweenKind::RotateAround:
-        c.startRotation = t.rotation();
+        ExtrasFor(slot_[d]).startRotation = t.rotation();
         break;
       case TweenKind::RotateAroundLocal:
-        c.startRotation = t.localRotation();
+        ExtrasFor(slot_[d]).startRotation = t.localRotation();
         break;
       default:
         break;
@@ -538,7 +579,7 @@ bool TweenPool::CaptureFrom(HotTween& h, ColdTween& c) {
   }
   c.captured = true;
   if (!c.fromReady) {
-    h.from = from;
+    Put(from_, d, from);
     c.fromReady = true;
   }
   return true;
@@ -546,20 +587,21 @@ bool TweenPool::CaptureFrom(HotTween& h, ColdTween& c) {
 
 // --- applying ---
 
-Color TweenPool::ColorOf(const HotTween& h, const ColdTween& c) const {
+Color TweenPool::ColorOf(uint32_t d, const ColdTween& c) const {
   const bool colour = c.kind == TweenKind::ColorValue || (c.kind == TweenKind::Channel && c.channel->isColor);
-  if (!colour) return {h.value.x, h.value.y, h.value.z, 1.0f};
-  Color rgb = Color::LerpUnclamped(c.fromColor, c.toColor, h.value.x);
-  rgb.a = h.value.y;
+  if (!colour) return {value_[0][d], value_[1][d], value_[2][d], 1.0f};
+  const TweenExtras& x = ExtrasOf(slot_[d]);
+  Color rgb = Color::LerpUnclamped(x.fromColor, x.toColor, value_[0][d]);
+  rgb.a = value_[1][d];
   return rgb;
 }
 
-bool TweenPool::WriteTarget(HotTween& h, ColdTween& c) {
+bool TweenPool::WriteTarget(uint32_t d, ColdTween& c) {
   Object* target = Resolve(c.target);
   if (!target) return false;
-  const Vec3& v = h.value;
+  const Vec3 v = Get(value_, d);
   if (c.kind == TweenKind::Channel) {
-    c.channel->write(*target, v, ColorOf(h, c));
+    c.channel->write(*target, v, ColorOf(d, c));
     return true;
   }
   Transform& t = *static_cast<Transform*>(target);
@@ -589,14 +631,22 @@ bool TweenPool::WriteTarget(HotTween& h, ColdTween& c) {
     case TweenKind::RotateLocal: t.SetLocalRotation(Quat::Euler(v)); break;
     case TweenKind::RotateAxis:
     case TweenKind::RotateLocalAxis: {
-      Vec3 e = c.eulerBase;
+      Vec3 e = ExtrasOf(slot_[d]).eulerBase;
       e[c.axis] = v.x;
       if (c.kind == TweenKind::RotateAxis) t.SetRotation(Quat::Euler(e));
       else t.SetLocalRotation(Quat::Euler(e));
       break;
     }
-    case TweenKind::RotateAround: t.SetRotation(Quat::AngleAxis(v.x, c.axisVector) * c.startRotation); break;
-    case TweenKind::RotateAroundLocal: t.SetLocalRotation(c.startRotation * Quat::AngleAxis(v.x, c.axisVector)); break;
+    case TweenKind::RotateAround: {
+      const TweenExtras& x = ExtrasOf(slot_[d]);
+      t.SetRotation(Quat::AngleAxis(v.x, x.axisVector) * x.startRotation);
+      break;
+    }
+    case TweenKind::RotateAroundLocal: {
+      const TweenExtras& x = ExtrasOf(slot_[d]);
+      t.SetLocalRotation(x.startRotation * Quat::AngleAxis(v.x, x.axisVector));
+      break;
+    }
     case TweenKind::Path: t.SetPosition(paths_[static_cast<size_t>(c.path)].PointAt(v.x)); break;
     case TweenKind::PathLocal: t.SetLocalPosition(paths_[static_cast<size_t>(c.path)].PointAt(v.x)); break;
     default: break;
@@ -607,17 +657,20 @@ bool TweenPool::WriteTarget(HotTween& h, ColdTween& c) {
 void TweenPool::RunStart(ColdTween& c) {
   CallbackScope scope(*this);
   c.executing |= kExecStart;
-  Guarded(c, "TweenStart", [&] { c.onStart(); });
+  Guarded(c, "TweenStart", [&] { events_[c.events].onStart(); });
   Restore(c, kExecStart);
 }
 
 void TweenPool::RunComplete(ColdTween& c) {
   CallbackScope scope(*this);
   c.executing |= kExecComplete;
-  if (c.onComplete) {
-    Guarded(c, "TweenComplete", [&] { c.onComplete(); });
-  } else if (c.onCompleteObject) {
-    Guarded(c, "TweenComplete", [&] { c.onCompleteObject(c.completeParam); });
+  if (c.events >= 0) {
+    TweenEvents& ev = events_[c.events];
+    if (ev.onComplete) {
+      Guarded(c, "TweenComplete", [&] { ev.onComplete(); });
+    } else if (ev.onCompleteObject) {
+      Guarded(c, "TweenComplete", [&] { ev.onCompleteObject(ev.completeParam); });
+    }
   }
   Restore(c, kExecComplete);
 }
@@ -626,16 +679,17 @@ void TweenPool::RunComplete(ColdTween& c) {
 void TweenPool::Restore(ColdTween& c, uint8_t bit) {
   c.executing &= static_cast<uint8_t>(~bit);
   const int64_t slot = &c - cold_.data();
+  const uint32_t s = static_cast<uint32_t>(slot);
   if (bit == kExecStart && deferred_.startSlot == slot) {
-    c.onStart = std::move(deferred_.start);
+    EventsFor(s).onStart = std::move(deferred_.start);
     deferred_.startSlot = -1;
   } else if (bit == kExecComplete) {
     if (deferred_.completeSlot == slot) {
-      c.onComplete = std::move(deferred_.complete);
+      EventsFor(s).onComplete = std::move(deferred_.complete);
       deferred_.completeSlot = -1;
     }
     if (deferred_.completeObjectSlot == slot) {
-      c.onCompleteObject = std::move(deferred_.completeObject);
+      EventsFor(s).onCompleteObject = std::move(deferred_.completeObject);
       deferred_.completeObjectSlot = -1;
     }
   }
@@ -644,52 +698,53 @@ void TweenPool::Restore(ColdTween& c, uint8_t bit) {
 // --- follow ---
 
 void TweenPool::FollowStep(uint32_t i, double dt) {
-  HotTween& h = hot_[i];
-  ColdTween& c = cold_[h.slot];
+  const uint32_t slot = slot_[i];
+  ColdTween& c = cold_[slot];
+  TweenExtras& x = ExtrasFor(slot);
   Transform* f = AsTransform(c.target);
-  Transform* t = AsTransform(c.followTarget);
+  Transform* t = AsTransform(x.followTarget);
   if (!f || !t) {
-    Kill(h.slot);
+    Kill(slot);
     return;
   }
-  h.elapsed += dt;
+  elapsed_[i] += dt;
   const float sdt = static_cast<float>(dt);
   auto step3 = [&](const Vec3& cur, const Vec3& goal, Vec3& vel) {
     switch (c.followMode) {
-      case FollowMode::Damp: return TweenSmooth::damp(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt);
-      case FollowMode::Linear: return TweenSmooth::linear(cur, goal, c.moveSpeed, sdt);
+      case FollowMode::Damp: return TweenSmooth::damp(cur, goal, vel, x.smoothTime, x.maxSpeed, sdt);
+      case FollowMode::Linear: return TweenSmooth::linear(cur, goal, x.moveSpeed, sdt);
       case FollowMode::Spring:
-        return TweenSmooth::spring(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt, c.friction, c.accelRate);
+        return TweenSmooth::spring(cur, goal, vel, x.smoothTime, x.maxSpeed, sdt, x.friction, x.accelRate);
       case FollowMode::BounceOut:
-        return TweenSmooth::bounceOut(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt, c.friction, c.accelRate,
-                                      c.hitDamping);
+        return TweenSmooth::bounceOut(cur, goal, vel, x.smoothTime, x.maxSpeed, sdt, x.friction, x.accelRate,
+                                      x.hitDamping);
     }
     return cur;
   };
   auto step1 = [&](float cur, float goal, float& vel) {
     switch (c.followMode) {
-      case FollowMode::Damp: return TweenSmooth::damp(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt);
-      case FollowMode::Linear: return TweenSmooth::linear(cur, goal, c.moveSpeed, sdt);
+      case FollowMode::Damp: return TweenSmooth::damp(cur, goal, vel, x.smoothTime, x.maxSpeed, sdt);
+      case FollowMode::Linear: return TweenSmooth::linear(cur, goal, x.moveSpeed, sdt);
       case FollowMode::Spring:
-        return TweenSmooth::spring(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt, c.friction, c.accelRate);
+        return TweenSmooth::spring(cur, goal, vel, x.smoothTime, x.maxSpeed, sdt, x.friction, x.accelRate);
       case FollowMode::BounceOut:
-        return TweenSmooth::bounceOut(cur, goal, vel, c.smoothTime, c.maxSpeed, sdt, c.friction, c.accelRate,
-                                      c.hitDamping);
+        return TweenSmooth::bounceOut(cur, goal, vel, x.smoothTime, x.maxSpeed, sdt, x.friction, x.accelRate,
+                                      x.hitDamping);
     }
     return cur;
   };
-  Color colour{h.value.x, h.value.y, h.value.z, 1};
+  Color colour{value_[0][i], value_[1][i], value_[2][i], 1};
   switch (c.followProp) {
     case FollowProperty::Position: {
-      Vec3 p = step3(f->position(), t->position(), c.velocity);
+      Vec3 p = step3(f->position(), t->position(), x.velocity);
       f->SetPosition(p);
-      h.value = p;
+      Put(value_, i, p);
       break;
     }
     case FollowProperty::LocalPosition: {
-      Vec3 p = step3(f->localPosition(), t->localPosition(), c.velocity);
+      Vec3 p = step3(f->localPosition(), t->localPosition(), x.velocity);
       f->SetLocalPosition(p);
-      h.value = p;
+      Put(value_, i, p);
       break;
     }
     case FollowProperty::PositionX:
@@ -697,9 +752,9 @@ void TweenPool::FollowStep(uint32_t i, double dt) {
     case FollowProperty::PositionZ: {
       const int a = static_cast<int>(c.followProp) - static_cast<int>(FollowProperty::PositionX);
       Vec3 p = f->position();
-      p[a] = step1(p[a], t->position()[a], c.velocity[a]);
+      p[a] = step1(p[a], t->position()[a], x.velocity[a]);
       f->SetPosition(p);
-      h.value = p;
+      Put(value_, i, p);
       break;
     }
     case FollowProperty::LocalX:
@@ -707,15 +762,15 @@ void TweenPool::FollowStep(uint32_t i, double dt) {
     case FollowProperty::LocalZ: {
       const int a = static_cast<int>(c.followProp) - static_cast<int>(FollowProperty::LocalX);
       Vec3 p = f->localPosition();
-      p[a] = step1(p[a], t->localPosition()[a], c.velocity[a]);
+      p[a] = step1(p[a], t->localPosition()[a], x.velocity[a]);
       f->SetLocalPosition(p);
-      h.value = p;
+      Put(value_, i, p);
       break;
     }
     case FollowProperty::Scale: {
-      Vec3 s = step3(f->localScale(), t->localScale(), c.velocity);
+      Vec3 s = step3(f->localScale(), t->localScale(), x.velocity);
       f->SetLocalScale(s);
-      h.value = s;
+      Put(value_, i, s);
       break;
     }
     case FollowProperty::Color: {
@@ -723,20 +778,20 @@ void TweenPool::FollowStep(uint32_t i, double dt) {
       if (!ch) {
         log::Error("Tweens: a colour follow on '%s' needs the renderer tweens (korrin_platform_tween_ui); cancelled",
                    std::string(f->sceneObject().name()).c_str());
-        Kill(h.slot);
+        Kill(slot);
         return;
       }
       Color cur = ch->readColor(f->sceneObject());
       Color goal = ch->readColor(t->sceneObject());
-      Vec3 rgb = step3({cur.r, cur.g, cur.b}, {goal.r, goal.g, goal.b}, c.velocity);
-      float a = step1(cur.a, goal.a, c.velocityW);
+      Vec3 rgb = step3({cur.r, cur.g, cur.b}, {goal.r, goal.g, goal.b}, x.velocity);
+      float a = step1(cur.a, goal.a, x.velocityW);
       colour = {rgb.x, rgb.y, rgb.z, a};
       ch->write(f->sceneObject(), rgb, colour);
-      h.value = rgb;
+      Put(value_, i, rgb);
       break;
     }
   }
-  if (updates_[h.slot]) RunUpdate(h, c, colour);
+  if (update_[i] >= 0) RunUpdate(i, colour);
 }
 
 // --- ending ---
@@ -745,9 +800,9 @@ void TweenPool::Kill(uint32_t slot) {
   if (slot >= capacity_) return;
   ColdTween& c = cold_[slot];
   if (c.dense < 0) return;
-  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
-  if (h.flags & kHotDead) return;
-  h.flags |= kHotDead;
+  TweenCtl& k = ctl_[static_cast<uint32_t>(c.dense)];
+  if (k.flags & kHotDead) return;
+  k.flags |= kHotDead;
   c.counter = static_cast<uint16_t>((c.counter + 1) & 0x7FFF);  // the id is dead from now on
   if (updating_ || callbackDepth_ > 0) {
     pending_.push_back(slot);
@@ -759,13 +814,27 @@ void TweenPool::Kill(uint32_t slot) {
 
 void TweenPool::Release(uint32_t slot) {
   ColdTween& c = cold_[slot];
-  // Callbacks are destroyed last: their captures' destructors may call back into the pool.
-  TweenAction start = std::move(c.onStart);
-  TweenUpdateAction update = std::move(updates_[slot]);
-  TweenAction complete = std::move(c.onComplete);
-  TweenObjectAction completeObject = std::move(c.onCompleteObject);
-  c.updateParam.reset();
-  c.completeParam.reset();
+  const uint32_t d = static_cast<uint32_t>(c.dense);
+  // Callbacks are destroyed last: their captures' destructors may call back into the pool. Their
+  // records go back at once, emptied.
+  TweenUpdateAction update;
+  if (update_[d] >= 0) {
+    update = std::move(updates_[update_[d]]);
+    updates_.Give(update_[d]);
+  }
+  TweenEvents events;
+  if (c.events >= 0) {
+    events = std::move(events_[c.events]);
+    events_[c.events].updateParam.reset();
+    events_[c.events].completeParam.reset();
+    events_.Give(c.events);
+    c.events = -1;
+  }
+  if (c.extras >= 0) {
+    extras_[c.extras] = TweenExtras{};
+    extras_.Give(c.extras);
+    c.extras = -1;
+  }
   if (c.path >= 0) {
     paths_[static_cast<size_t>(c.path)].Clear();  // keeps its storage for the next path move
     freePaths_.push_back(c.path);
@@ -773,11 +842,20 @@ void TweenPool::Release(uint32_t slot) {
   }
   c.curve = EaseCurve();
 
-  const uint32_t d = static_cast<uint32_t>(c.dense);
   const uint32_t last = --denseCount_;
   if (d != last) {
-    hot_[d] = hot_[last];
-    cold_[hot_[d].slot].dense = static_cast<int32_t>(d);
+    elapsed_[d] = elapsed_[last];
+    duration_[d] = duration_[last];
+    inv_[d] = inv_[last];
+    ctl_[d] = ctl_[last];
+    slot_[d] = slot_[last];
+    update_[d] = update_[last];
+    for (int a = 0; a < 3; ++a) {
+      from_[a][d] = from_[a][last];
+      to_[a][d] = to_[a][last];
+      value_[a][d] = value_[a][last];
+    }
+    cold_[slot_[d]].dense = static_cast<int32_t>(d);
   }
   c.dense = -1;
   --ownerFilter_[c.owner.index & (kFilterSize - 1)];
@@ -795,63 +873,60 @@ void TweenPool::FlushPending() {
 void TweenPool::KillOwner(ObjectId owner) {
   if (ownerFilter_[owner.index & (kFilterSize - 1)] == 0) return;
   CallbackScope batch(*this);  // removals wait until the scan is over
-  for (uint32_t i = 0; i < denseCount_; ++i) {
-    const HotTween& h = hot_[i];
-    if (!(h.flags & kHotDead) && cold_[h.slot].owner == owner) Kill(h.slot);
-  }
+  for (uint32_t i = 0; i < denseCount_; ++i)
+    if (!(ctl_[i].flags & kHotDead) && cold_[slot_[i]].owner == owner) Kill(slot_[i]);
 }
 
 void TweenPool::KillAll() {
   CallbackScope batch(*this);
   for (uint32_t i = 0; i < denseCount_; ++i)
-    if (!(hot_[i].flags & kHotDead)) Kill(hot_[i].slot);
+    if (!(ctl_[i].flags & kHotDead)) Kill(slot_[i]);
 }
 
 bool TweenPool::AnyOwnedBy(ObjectId owner) const {
   if (ownerFilter_[owner.index & (kFilterSize - 1)] == 0) return false;
-  for (uint32_t i = 0; i < denseCount_; ++i) {
-    const HotTween& h = hot_[i];
-    if (!(h.flags & kHotDead) && cold_[h.slot].owner == owner) return true;
-  }
+  for (uint32_t i = 0; i < denseCount_; ++i)
+    if (!(ctl_[i].flags & kHotDead) && cold_[slot_[i]].owner == owner) return true;
   return false;
 }
 
 void TweenPool::UpdateNow(uint32_t slot) {
   ColdTween& c = cold_[slot];
   if (c.dense < 0) return;
-  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
-  if (h.flags & kHotDead) return;
-  if (!CaptureFrom(h, c)) {
+  const uint32_t d = static_cast<uint32_t>(c.dense);
+  if (Dead(d)) return;
+  if (!CaptureFrom(d, c)) {
     Kill(slot);
     return;
   }
   if (c.kind == TweenKind::Follow || c.kind == TweenKind::DelayedCall) return;
   float p = 1.0f;
-  if (h.elapsed < 0) p = 0;  // held before the start of the leg
-  else if (h.duration > 0 && h.elapsed < h.duration) p = ForwardProgress(h, h.elapsed);
-  Evaluate(h, p);
-  Apply(h, c);
+  const double e = elapsed_[d];
+  if (e < 0) p = 0;  // held before the start of the leg
+  else if (duration_[d] > 0 && e < duration_[d]) p = ForwardProgress(d, e);
+  Evaluate(d, p);
+  Apply(d);
 }
 
 void TweenPool::CaptureNow(uint32_t slot) {
   ColdTween& c = cold_[slot];
   if (c.dense < 0) return;
-  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
-  if (!(h.flags & kHotDead) && !CaptureFrom(h, c)) Kill(slot);
+  const uint32_t d = static_cast<uint32_t>(c.dense);
+  if (!Dead(d) && !CaptureFrom(d, c)) Kill(slot);
 }
 
 void TweenPool::SkipToEnd(uint32_t slot) {
   ColdTween& c = cold_[slot];
   if (c.dense < 0) return;
-  HotTween& h = hot_[static_cast<uint32_t>(c.dense)];
-  if (h.flags & kHotDead) return;
+  const uint32_t d = static_cast<uint32_t>(c.dense);
+  if (Dead(d)) return;
   const uint16_t counter = c.counter;
   if (c.loop == TweenLoop::PingPong) {
     // A ping-pong tween rests on its start value at the end of a cycle.
-    SetBack(h, false);
-    h.elapsed = 0;
+    SetBack(d, false);
+    elapsed_[d] = 0;
   } else {
-    h.elapsed = h.duration;
+    elapsed_[d] = duration_[d];
   }
   UpdateNow(slot);
   if (Find(slot, counter) >= 0) Kill(slot);
@@ -867,18 +942,17 @@ void TweenPool::ParkWarning(int64_t parkedSlot, uint32_t slot) {
 }
 
 void TweenPool::SetDuration(uint32_t slot, float duration) {
-  HotTween& h = Hot(slot);
+  const uint32_t d = D(slot);
   if (!(duration >= 0)) duration = 0;  // negative or NaN
-  h.duration = duration;
+  duration_[d] = duration;
   const float inv = duration > 0 ? 1.0f / duration : 0.0f;
-  h.invDuration = (h.flags & kHotReverse) ? -inv : inv;
+  inv_[d] = (ctl_[d].flags & kHotReverse) ? -inv : inv;
 }
 
 void TweenPool::SetDelay(uint32_t slot, float delay) {
-  HotTween& h = Hot(slot);
   ColdTween& c = Cold(slot);
   if (!(delay >= 0)) delay = 0;
-  if (!(h.flags & kHotRunning)) {
+  if (!(ctl_[D(slot)].flags & kHotRunning)) {
     const float waited = c.delayTotal - c.delayLeft;
     c.delayLeft = delay - waited;
   }
@@ -886,31 +960,31 @@ void TweenPool::SetDelay(uint32_t slot, float delay) {
 }
 
 void TweenPool::SetEase(uint32_t slot, TweenEase ease) {
-  Hot(slot).ease = ease;
+  ctl_[D(slot)].ease = ease;
   RefreshFlags(slot);
 }
 
 void TweenPool::SetLoop(uint32_t slot, TweenLoop loop, int count) {
   ColdTween& c = Cold(slot);
-  HotTween& h = Hot(slot);
-  SyncLegs(h, c);
+  const uint32_t d = D(slot);
+  SyncLegs(d);
   c.loop = loop;
   if (loop == TweenLoop::Once) c.legLimit = c.legsDone + 1;
   else if (count <= 0) c.legLimit = -1;
   else if (loop == TweenLoop::Repeat) c.legLimit = c.legsDone + count;  // the current leg is the first
   else c.legLimit = (c.legsDone - (c.legsDone & 1)) + 2 * static_cast<int64_t>(count);  // from this cycle
-  SetBack(h, loop == TweenLoop::PingPong && (c.legsDone & 1));
+  SetBack(d, loop == TweenLoop::PingPong && (c.legsDone & 1));
   RefreshFlags(slot);
 }
 
 void TweenPool::SetElapsed(uint32_t slot, double elapsed) {
   // Negative is kept (the leg waits at its start); NaN and minus infinity would never resume.
   if (!(elapsed > -std::numeric_limits<double>::infinity())) elapsed = 0;
-  Hot(slot).elapsed = elapsed;
+  elapsed_[D(slot)] = elapsed;
 }
 
 void TweenPool::SetFrom(uint32_t slot, const Vec3& from) {
-  Hot(slot).from = from;
+  Put(from_, D(slot), from);
   Cold(slot).fromReady = true;
 }
 
@@ -922,16 +996,24 @@ void TweenPool::SetOnStart(uint32_t slot, TweenAction action) {
     deferred_.startSlot = slot;
     return;
   }
-  c.onStart = std::move(action);
+  if (!action && c.events < 0) return;  // clearing what was never set takes no record
+  EventsFor(slot).onStart = std::move(action);
 }
 
 void TweenPool::SetOnUpdate(uint32_t slot, TweenUpdateAction action) {
+  const uint32_t d = D(slot);
   if (UpdateRunning(slot)) {
     ParkWarning(deferred_.updateSlot, slot);
     deferred_.update = std::move(action);
     deferred_.updateSlot = slot;
-  } else {
-    updates_[slot] = std::move(action);
+  } else if (action) {
+    if (update_[d] < 0) update_[d] = updates_.Take();
+    updates_[update_[d]] = std::move(action);
+  } else if (update_[d] >= 0) {
+    // Cleared: the record goes back, the callable is destroyed after the entry no longer names it.
+    TweenUpdateAction old = std::move(updates_[update_[d]]);
+    updates_.Give(update_[d]);
+    update_[d] = -1;
   }
   RefreshFlags(slot);  // a callback set while its old one runs still counts
 }
@@ -944,7 +1026,8 @@ void TweenPool::SetOnComplete(uint32_t slot, TweenAction action) {
     deferred_.completeSlot = slot;
     return;
   }
-  c.onComplete = std::move(action);
+  if (!action && c.events < 0) return;
+  EventsFor(slot).onComplete = std::move(action);
 }
 
 void TweenPool::SetOnCompleteObject(uint32_t slot, TweenObjectAction action) {
@@ -955,7 +1038,8 @@ void TweenPool::SetOnCompleteObject(uint32_t slot, TweenObjectAction action) {
     deferred_.completeObjectSlot = slot;
     return;
   }
-  c.onCompleteObject = std::move(action);
+  if (!action && c.events < 0) return;
+  EventsFor(slot).onCompleteObject = std::move(action);
 }
 
 }  // namespace korrin::detail

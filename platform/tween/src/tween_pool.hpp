@@ -3,11 +3,15 @@
 // (tween_system.hpp) owns one and adds ids, sequences and events on top; the benchmark drives one
 // directly to measure the update at sizes beyond the id range.
 //
-// Layout. What the update touches every frame for a running tween is one 64-byte hot record in a
-// dense array (running tweens only, in no particular order). Everything else (identity, loop counts,
-// callbacks, targets, paths, follow state) is a cold record indexed by slot and read only when a
-// tween starts, ends a leg, or drives something other than its own value.
+// Layout. What the update touches every frame for a running tween sits in parallel arrays over the
+// running tweens (dense, in no particular order): elapsed time, duration, inverse duration, a
+// control word, the slot, the update callback's record and x, y, z of start, end and value, so
+// four neighbours load and store as whole vectors. Everything else (identity, loop counts,
+// targets, paths) is a cold record per slot, read only when a tween starts, ends a leg, or drives
+// something other than its own value; callbacks and kind-specific state (follows, rotations,
+// colours) live in records of their own, taken only by tweens that set them.
 #include <any>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,25 +48,15 @@ enum class TweenKind : uint8_t {
 
 enum class FollowMode : uint8_t { Damp, Linear, Spring, BounceOut };
 
-struct alignas(64) HotTween {
-  double elapsed;     // time into the current leg (seconds or frames)
-  float duration;     // of one leg
-  float invDuration;  // 1 / duration, negated on a leg that runs back; 0 for a zero-length leg
-  // from, to and value each start on 16 bytes so the update blends them four lanes at a time; the
-  // fourth lane of from and to holds other fields and is masked off, value's is scratch.
-  Vec3 from;
+// The control word of a running tween: four bytes read together, so a group of four tweens is
+// checked for a shared easing, clock and state with one compare.
+struct TweenCtl {
+  uint8_t flags;        // kHot*
   TweenEase ease;
-  uint8_t mode;  // TweenClock in bits 0-1, plus kMode* bits: what the update does besides the value
-  uint8_t flags;
+  uint8_t mode;         // TweenClock in bits 0-1, plus kMode* bits: what the update does besides the value
   uint8_t legsPending;  // legs ended on the fast path, not yet added to the cold legsDone
-  Vec3 to;
-  uint32_t slot;
-  Vec3 value;  // the last evaluated value
-  float valuePad;
 };
-static_assert(sizeof(HotTween) == 64, "the hot record is one cache line");
-static_assert(offsetof(HotTween, from) == 16 && offsetof(HotTween, to) == 32 && offsetof(HotTween, value) == 48,
-              "from, to and value are blended as aligned four-float vectors");
+static_assert(sizeof(TweenCtl) == 4, "the control word is read as one 32-bit lane");
 
 enum : uint8_t {
   kHotRunning = 1,  // the first leg has begun
@@ -79,14 +73,80 @@ enum : uint8_t {
   kModeColor = 4,    // a colour tween: the update callback gets the interpolated colour
   kModeWrites = 8,   // drives a property of a target object
   kModeInUpdate = 16,  // its update callback is running: replacing it waits until it returns
+  kModeParam = 32,     // its events record holds a parameter for the update callback
+  kModeNarrow = 64,    // y and z of start, end and value are all +0: the update blends x alone
+};
+
+// Callbacks other than the update, and the parameters: a record of their own, taken when the
+// first of them is set.
+struct TweenEvents {
+  TweenAction onStart;
+  TweenAction onComplete;
+  TweenObjectAction onCompleteObject;
+  std::any updateParam;
+  std::any completeParam;
+};
+
+// State only some kinds read (follows, rotations, colours): a record of its own, taken when first
+// written. A tween without one reads the defaults.
+struct TweenExtras {
+  Color fromColor = Color::white();
+  Color toColor = Color::white();
+  Quat startRotation = Quat::identity();
+  Vec3 axisVector;
+  Vec3 eulerBase;  // single-axis rotations: the other two angles
+  // follow
+  ObjectId followTarget;
+  Vec3 velocity;
+  float velocityW = 0;
+  float smoothTime = 0, maxSpeed = -1, friction = 2, accelRate = 0.5f, hitDamping = 0.9f, moveSpeed = 0;
+};
+
+// Records handed out by index from chunks that never move, so a record stays put while its
+// callback runs and more records are taken. Freed records are reused last-in first-out; a chunk
+// is allocated only when every record is in use, so a warm pool takes and frees without the heap.
+template <class T>
+class RecordSlab {
+ public:
+  static constexpr uint32_t kChunk = 64;
+  RecordSlab() = default;
+  RecordSlab(const RecordSlab&) = delete;
+  RecordSlab& operator=(const RecordSlab&) = delete;
+  ~RecordSlab() {
+    for (T* c : chunks_) delete[] c;
+  }
+  void Reserve(uint32_t chunkCount) {
+    chunks_.reserve(chunkCount);
+    free_.reserve(static_cast<size_t>(chunkCount) * kChunk);
+  }
+  int32_t Take() {
+    if (free_.empty()) {
+      const uint32_t base = static_cast<uint32_t>(chunks_.size()) * kChunk;
+      chunks_.push_back(new T[kChunk]);
+      for (uint32_t i = kChunk; i-- > 0;) free_.push_back(static_cast<int32_t>(base + i));
+    }
+    const int32_t i = free_.back();
+    free_.pop_back();
+    return i;
+  }
+  // The record must be back at its defaults (Reset) before it is returned.
+  void Give(int32_t i) { free_.push_back(i); }
+  T& operator[](int32_t i) { return chunks_[static_cast<uint32_t>(i) / kChunk][static_cast<uint32_t>(i) % kChunk]; }
+  const T& operator[](int32_t i) const {
+    return chunks_[static_cast<uint32_t>(i) / kChunk][static_cast<uint32_t>(i) % kChunk];
+  }
+
+ private:
+  std::vector<T*> chunks_;
+  std::vector<int32_t> free_;
 };
 
 struct ColdTween {
   // identity
   uint16_t counter = 0;  // reuse counter, 0..32767; moves on when the tween ends
-  int32_t dense = -1;    // index of the hot record, -1 when the slot is free
   TweenKind kind = TweenKind::Value;
   TweenLoop loop = TweenLoop::Once;
+  int32_t dense = -1;    // index of the hot entry, -1 when the slot is free
   uint8_t axis = 0;
   FollowMode followMode = FollowMode::Damp;
   FollowProperty followProp = FollowProperty::Position;
@@ -97,6 +157,9 @@ struct ColdTween {
   bool completeOnRepeat = false;
   bool destroyOnComplete = false;
   int32_t sequenceNode = -1;  // node index when placed in a sequence
+  int32_t events = -1;        // TweenEvents record, -1 when none was needed
+  int32_t extras = -1;        // TweenExtras record, -1 when none was needed
+  int32_t path = -1;          // entry of the pool's path store (path moves)
 
   int64_t legsDone = 0;
   int64_t legLimit = 1;  // legs in all; -1 without end
@@ -110,25 +173,6 @@ struct ColdTween {
 
   EaseShape shape;
   EaseCurve curve;
-  Color fromColor;
-  Color toColor;
-  Quat startRotation;
-  Vec3 axisVector;
-  Vec3 eulerBase;  // single-axis rotations: the other two angles
-
-  // follow
-  ObjectId followTarget;
-  Vec3 velocity;
-  float velocityW = 0;
-  float smoothTime = 0, maxSpeed = -1, friction = 2, accelRate = 0.5f, hitDamping = 0.9f, moveSpeed = 0;
-
-  int32_t path = -1;  // entry of the pool's path store (path moves)
-
-  TweenAction onStart;  // the update callback lives apart, next to the hot records (updates_)
-  TweenAction onComplete;
-  TweenObjectAction onCompleteObject;
-  std::any updateParam;
-  std::any completeParam;
 };
 
 class TweenPool {
@@ -152,13 +196,36 @@ class TweenPool {
     if (slot >= capacity_) return -1;
     const ColdTween& c = cold_[slot];
     if (c.dense < 0 || c.counter != counter) return -1;
-    if (hot_[static_cast<uint32_t>(c.dense)].flags & kHotDead) return -1;
+    if (ctl_[static_cast<uint32_t>(c.dense)].flags & kHotDead) return -1;
     return slot;
   }
-  HotTween& Hot(uint32_t slot) { return hot_[static_cast<uint32_t>(cold_[slot].dense)]; }
-  const HotTween& Hot(uint32_t slot) const { return hot_[static_cast<uint32_t>(cold_[slot].dense)]; }
   ColdTween& Cold(uint32_t slot) { return cold_[slot]; }
   const ColdTween& Cold(uint32_t slot) const { return cold_[slot]; }
+
+  // The hot state of a slot's tween.
+  double Elapsed(uint32_t slot) const { return elapsed_[D(slot)]; }
+  float Duration(uint32_t slot) const { return duration_[D(slot)]; }
+  float InvDuration(uint32_t slot) const { return inv_[D(slot)]; }
+  TweenEase EaseOf(uint32_t slot) const { return ctl_[D(slot)].ease; }
+  Vec3 From(uint32_t slot) const { return Get(from_, D(slot)); }
+  Vec3 To(uint32_t slot) const { return Get(to_, D(slot)); }
+  Vec3 Value(uint32_t slot) const { return Get(value_, D(slot)); }
+  void SetTo(uint32_t slot, const Vec3& to) { Put(to_, D(slot), to); }
+  // The start vector without marking it as given (starters that fill in their own layout).
+  void SetFromRaw(uint32_t slot, const Vec3& from) { Put(from_, D(slot), from); }
+  void SetValue(uint32_t slot, const Vec3& value) { Put(value_, D(slot), value); }
+
+  // Kind-specific state: written through ExtrasFor (which takes a record), read through ExtrasOf
+  // (the defaults when the tween never wrote any).
+  TweenExtras& ExtrasFor(uint32_t slot);
+  const TweenExtras& ExtrasOf(uint32_t slot) const;
+  // The parameters handed to the update callback and the completion.
+  std::any& UpdateParamFor(uint32_t slot) {
+    ctl_[D(slot)].mode |= kModeParam;  // the update reads the record only for tweens with one
+    return EventsFor(slot).updateParam;
+  }
+  std::any& CompleteParamFor(uint32_t slot) { return EventsFor(slot).completeParam; }
+  bool HasUpdateCallback(uint32_t slot) const { return update_[D(slot)] >= 0; }
 
   // One frame: deltas indexed by TweenClock.
   void Update(const double deltas[4], int64_t frame);
@@ -183,10 +250,10 @@ class TweenPool {
   void SetElapsed(uint32_t slot, double elapsed);
   void SetFrom(uint32_t slot, const Vec3& from);
   void SetClock(uint32_t slot, TweenClock clock) {
-    HotTween& h = Hot(slot);
-    h.mode = static_cast<uint8_t>((h.mode & ~kModeClock) | static_cast<uint8_t>(clock));
+    TweenCtl& k = ctl_[D(slot)];
+    k.mode = static_cast<uint8_t>((k.mode & ~kModeClock) | static_cast<uint8_t>(clock));
   }
-  TweenClock Clock(uint32_t slot) const { return static_cast<TweenClock>(Hot(slot).mode & kModeClock); }
+  TweenClock Clock(uint32_t slot) const { return static_cast<TweenClock>(ctl_[D(slot)].mode & kModeClock); }
   void SetOnStart(uint32_t slot, TweenAction action);
   void SetOnUpdate(uint32_t slot, TweenUpdateAction action);
   void SetOnComplete(uint32_t slot, TweenAction action);
@@ -198,7 +265,7 @@ class TweenPool {
   void SetCompleteOnRepeat(uint32_t slot, bool enable);
   // The legs done so far, with those the fast path has not written back yet.
   int64_t LegsDone(uint32_t slot) {
-    SyncLegs(Hot(slot), Cold(slot));
+    SyncLegs(D(slot));
     return Cold(slot).legsDone;
   }
 
@@ -211,55 +278,86 @@ class TweenPool {
  private:
   struct CallbackScope;
 
-  void Begin(HotTween& h, ColdTween& c);
-  void Advance(uint32_t dense, double dt);
-  void EndLegs(uint32_t dense, double elapsed);
-  void Hold(uint32_t dense, double elapsed);
-  void Evaluate(HotTween& h, float p) const;
-  void SlowUpdate(uint32_t dense, double dt, int64_t frame);
-  void GeneralUpdate(uint32_t dense, double dt, int64_t frame);
-  void UpdateOne(uint32_t dense, const double deltas[4], int64_t frame);
-  bool UpdateFour(uint32_t dense, const double deltas[4]);
-  void Apply(HotTween& h, ColdTween& c);
-  bool WriteTarget(HotTween& h, ColdTween& c);  // false when the target is gone
-  bool CaptureFrom(HotTween& h, ColdTween& c);  // false when the target is gone
-  void RunUpdate(HotTween& h, ColdTween& c, const Color& color);
+  uint32_t D(uint32_t slot) const { return static_cast<uint32_t>(cold_[slot].dense); }
+  static Vec3 Get(float* const a[3], uint32_t d) { return {a[0][d], a[1][d], a[2][d]}; }
+  // Every write of a start, end or value vector outside the blend goes through here, so the
+  // narrow mark always says whether y and z are all +0 (bit for bit: -0 or NaN is not narrow).
+  void Put(float* const a[3], uint32_t d, const Vec3& v) {
+    a[0][d] = v.x;
+    a[1][d] = v.y;
+    a[2][d] = v.z;
+    uint32_t bits = 0;
+    for (int k = 1; k < 3; ++k) bits |= std::bit_cast<uint32_t>(from_[k][d]) | std::bit_cast<uint32_t>(to_[k][d]) |
+                                        std::bit_cast<uint32_t>(value_[k][d]);
+    TweenCtl& c = ctl_[d];
+    c.mode = static_cast<uint8_t>(bits ? (c.mode & ~kModeNarrow) : (c.mode | kModeNarrow));
+  }
+  TweenEvents& EventsFor(uint32_t slot);
+  ColdTween& ColdAt(uint32_t d) { return cold_[slot_[d]]; }
+
+  void Begin(uint32_t d);
+  void Advance(uint32_t d, double dt);
+  void EndLegs(uint32_t d, double elapsed);
+  void Hold(uint32_t d, double elapsed);
+  void Evaluate(uint32_t d, float p) const;
+  void Blend(uint32_t d, float k) const;
+  void SlowUpdate(uint32_t d, double dt, int64_t frame);
+  void GeneralUpdate(uint32_t d, double dt, int64_t frame);
+  void UpdateOne(uint32_t d, const double deltas[4], int64_t frame);
+  bool UpdateFour(uint32_t d, const double deltas[4]);
+  void Apply(uint32_t d);
+  bool WriteTarget(uint32_t d, ColdTween& c);  // false when the target is gone
+  bool CaptureFrom(uint32_t d, ColdTween& c);  // false when the target is gone
+  void RunUpdate(uint32_t d, const Color& color);
   void RunUpdateOutside(uint32_t slot, const TweenUpdate& u);
-  void EndUpdate(HotTween& h, uint32_t slot);
-  bool UpdateRunning(uint32_t slot) const { return Hot(slot).mode & kModeInUpdate; }
+  void EndUpdate(uint32_t d, uint32_t slot);
+  bool UpdateRunning(uint32_t slot) const { return ctl_[D(slot)].mode & kModeInUpdate; }
   void Restore(ColdTween& c, uint8_t bit);
   static void ParkWarning(int64_t parkedSlot, uint32_t slot);
-  void FollowStep(uint32_t dense, double dt);
+  void FollowStep(uint32_t d, double dt);
   void RunComplete(ColdTween& c);
   void RunStart(ColdTween& c);
-  void Finish(HotTween& h, ColdTween& c);
+  void Finish(uint32_t d);
   void Release(uint32_t slot);
   void FlushPending();
-  Color ColorOf(const HotTween& h, const ColdTween& c) const;
-  bool Dead(uint32_t dense) const { return hot_[dense].flags & kHotDead; }
+  Color ColorOf(uint32_t d, const ColdTween& c) const;
+  bool Dead(uint32_t d) const { return ctl_[d].flags & kHotDead; }
   // Direction of the current leg: the reverse flag and the sign of invDuration go together.
-  static void SetBack(HotTween& h, bool back) {
-    h.flags = back ? (h.flags | kHotReverse) : (h.flags & static_cast<uint8_t>(~kHotReverse));
-    h.invDuration = back ? -std::fabs(h.invDuration) : std::fabs(h.invDuration);
+  void SetBack(uint32_t d, bool back) {
+    TweenCtl& k = ctl_[d];
+    k.flags = back ? (k.flags | kHotReverse) : (k.flags & static_cast<uint8_t>(~kHotReverse));
+    inv_[d] = back ? -std::fabs(inv_[d]) : std::fabs(inv_[d]);
   }
   // Progress through the current leg as if it ran forward.
-  static float ForwardProgress(const HotTween& h, double elapsed) {
-    return static_cast<float>(elapsed) * std::fabs(h.invDuration);
+  float ForwardProgress(uint32_t d, double elapsed) const {
+    return static_cast<float>(elapsed) * std::fabs(inv_[d]);
   }
-  static void SyncLegs(HotTween& h, ColdTween& c) {
-    c.legsDone += h.legsPending;
-    h.legsPending = 0;
+  void SyncLegs(uint32_t d) {
+    cold_[slot_[d]].legsDone += ctl_[d].legsPending;
+    ctl_[d].legsPending = 0;
   }
 
   uint32_t capacity_;
-  HotTween* hot_ = nullptr;  // capacity_ records, 64-byte aligned
+  // Running tweens, dense and in no particular order, as parallel arrays: what the update reads
+  // for a running value tween, and nothing else. One block, 64-byte aligned.
+  void* block_ = nullptr;
+  double* elapsed_ = nullptr;   // time into the current leg (seconds or frames)
+  float* duration_ = nullptr;   // of one leg
+  float* inv_ = nullptr;        // 1 / duration, negated on a leg that runs back; 0 for a zero-length leg
+  TweenCtl* ctl_ = nullptr;
+  uint32_t* slot_ = nullptr;    // the slot each entry belongs to
+  int32_t* update_ = nullptr;   // update callback record, -1 without one
+  float* from_[3] = {};         // x, y and z of the start, the end and the last value
+  float* to_[3] = {};
+  float* value_[3] = {};
+
   std::vector<ColdTween> cold_;
+  RecordSlab<TweenUpdateAction> updates_;
+  RecordSlab<TweenEvents> events_;
+  RecordSlab<TweenExtras> extras_;
   std::vector<PathData> paths_;
   std::vector<int32_t> freePaths_;
   bool warnedPaths_ = false;
-  // Update callbacks by slot: read every frame by tweens that have one, so kept out of the cold
-  // records (64 bytes each instead of a cold record's several hundred).
-  std::vector<TweenUpdateAction> updates_;
   std::vector<uint32_t> freeRing_;  // FIFO of free slots: reuse spreads over the whole pool
   uint32_t freeHead_ = 0, freeCount_ = 0;
   uint32_t denseCount_ = 0;

@@ -161,7 +161,7 @@ SequenceNode* TweenSystem::Node(uint32_t index, uint32_t counter) {
 
 float TweenSystem::DurationOf(SequenceNode& node) {
   const int64_t slot = SlotOf(node.tween.id());
-  if (slot >= 0) node.tweenDuration = pool_->Hot(static_cast<uint32_t>(slot)).duration;
+  if (slot >= 0) node.tweenDuration = pool_->Duration(static_cast<uint32_t>(slot));
   return node.tweenDuration;
 }
 

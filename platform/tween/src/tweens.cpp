@@ -7,7 +7,6 @@
 namespace korrin {
 
 using detail::ColdTween;
-using detail::HotTween;
 using detail::TweenKind;
 using detail::TweenPool;
 using detail::TweenSystem;
@@ -19,7 +18,6 @@ struct Live {
   uint32_t slot = 0;
   explicit operator bool() const { return system != nullptr; }
   TweenPool& pool() const { return system->pool(); }
-  HotTween& hot() const { return pool().Hot(slot); }
   ColdTween& cold() const { return pool().Cold(slot); }
 };
 
@@ -39,7 +37,7 @@ struct Started {
   TweenSystem* system = nullptr;
   uint32_t slot = 0;
   explicit operator bool() const { return system != nullptr; }
-  HotTween& hot() const { return system->pool().Hot(slot); }
+  TweenPool& pool() const { return system->pool(); }
   ColdTween& cold() const { return system->pool().Cold(slot); }
   TweenDescr Done() const {
     system->pool().RefreshFlags(slot);
@@ -57,7 +55,7 @@ Started Begin(TweenKind kind, SceneObject& owner, ObjectId target, float time) {
 TweenDescr StartTransform(TweenKind kind, Transform& tf, const Vec3& to, float time, uint8_t axis = 0) {
   Started t = Begin(kind, tf.sceneObject(), tf.id(), time);
   if (!t) return {};
-  t.hot().to = to;
+  t.pool().SetTo(t.slot, to);
   t.cold().axis = axis;
   return t.Done();
 }
@@ -82,8 +80,8 @@ TweenDescr StartPath(TweenKind kind, Transform& tf, float time, const char* who,
     return {};
   }
   // The value is the progress along the path.
-  t.hot().from = Vec3::zero();
-  t.hot().to = Vec3{1, 0, 0};
+  t.pool().SetFromRaw(t.slot, Vec3::zero());
+  t.pool().SetTo(t.slot, Vec3{1, 0, 0});
   c.fromReady = true;
   return t.Done();
 }
@@ -96,13 +94,14 @@ TweenDescr StartFollow(detail::FollowMode mode, Transform& follower, Transform& 
   ColdTween& c = t.cold();
   c.followMode = mode;
   c.followProp = prop;
-  c.followTarget = target.id();
-  c.smoothTime = smoothTime;
-  c.maxSpeed = maxSpeed;
-  c.moveSpeed = moveSpeed;
-  c.friction = friction;
-  c.accelRate = accelRate;
-  c.hitDamping = hitDamping;
+  detail::TweenExtras& x = t.pool().ExtrasFor(t.slot);
+  x.followTarget = target.id();
+  x.smoothTime = smoothTime;
+  x.maxSpeed = maxSpeed;
+  x.moveSpeed = moveSpeed;
+  x.friction = friction;
+  x.accelRate = accelRate;
+  x.hitDamping = hitDamping;
   c.fromReady = true;
   return t.Done();
 }
@@ -127,7 +126,7 @@ TweenDescr TweenDescr::setDuration(float duration) const {
 }
 float TweenDescr::duration() const {
   Live t = Lookup(id_);
-  return t ? t.hot().duration : 0.0f;
+  return t ? t.pool().Duration(t.slot) : 0.0f;
 }
 TweenDescr TweenDescr::setElapsed(float elapsed) const {
   if (Live t = Lookup(id_)) t.pool().SetElapsed(t.slot, elapsed);
@@ -135,7 +134,7 @@ TweenDescr TweenDescr::setElapsed(float elapsed) const {
 }
 float TweenDescr::elapsed() const {
   Live t = Lookup(id_);
-  return t ? static_cast<float>(t.hot().elapsed) : 0.0f;
+  return t ? static_cast<float>(t.pool().Elapsed(t.slot)) : 0.0f;
 }
 
 TweenDescr TweenDescr::setEase(TweenEase ease) const {
@@ -151,7 +150,7 @@ TweenDescr TweenDescr::setEase(const EaseCurve& curve) const {
 }
 TweenEase TweenDescr::ease() const {
   Live t = Lookup(id_);
-  return t ? t.hot().ease : TweenEase::Unset;
+  return t ? t.pool().EaseOf(t.slot) : TweenEase::Unset;
 }
 TweenDescr TweenDescr::setOvershoot(float overshoot) const {
   if (Live t = Lookup(id_)) t.cold().shape.overshoot = overshoot;
@@ -247,15 +246,15 @@ TweenDescr TweenDescr::SetOnCompleteObjectAction(TweenObjectAction a) const {
   return *this;
 }
 TweenDescr TweenDescr::setOnUpdateParam(std::any param) const {
-  if (Live t = Lookup(id_)) t.cold().updateParam = std::move(param);
+  if (Live t = Lookup(id_)) t.pool().UpdateParamFor(t.slot) = std::move(param);
   return *this;
 }
 TweenDescr TweenDescr::setOnUpdateParamSelf() const {
-  if (Live t = Lookup(id_)) t.cold().updateParam = *this;
+  if (Live t = Lookup(id_)) t.pool().UpdateParamFor(t.slot) = *this;
   return *this;
 }
 TweenDescr TweenDescr::setOnCompleteParam(std::any param) const {
-  if (Live t = Lookup(id_)) t.cold().completeParam = std::move(param);
+  if (Live t = Lookup(id_)) t.pool().CompleteParamFor(t.slot) = std::move(param);
   return *this;
 }
 TweenDescr TweenDescr::setOnCompleteOnStart(bool enable) const {
@@ -269,11 +268,11 @@ TweenDescr TweenDescr::setOnCompleteOnRepeat(bool enable) const {
 
 Vec3 TweenDescr::from() const {
   Live t = Lookup(id_);
-  return t ? t.hot().from : Vec3::zero();
+  return t ? t.pool().From(t.slot) : Vec3::zero();
 }
 Vec3 TweenDescr::to() const {
   Live t = Lookup(id_);
-  return t ? t.hot().to : Vec3::zero();
+  return t ? t.pool().To(t.slot) : Vec3::zero();
 }
 TweenDescr TweenDescr::setFrom(const Vec3& from) const {
   if (Live t = Lookup(id_)) t.pool().SetFrom(t.slot, from);
@@ -284,49 +283,49 @@ TweenDescr TweenDescr::captureFrom() const {
   return *this;
 }
 TweenDescr TweenDescr::setTo(const Vec3& to) const {
-  if (Live t = Lookup(id_)) t.hot().to = to;
+  if (Live t = Lookup(id_)) t.pool().SetTo(t.slot, to);
   return *this;
 }
 Color TweenDescr::fromColor() const {
   Live t = Lookup(id_);
   if (!t) return Color::clear();
-  Color c = t.cold().fromColor;
-  if (IsColorKind(t.cold())) c.a = t.hot().from.y;
+  Color c = t.pool().ExtrasOf(t.slot).fromColor;
+  if (IsColorKind(t.cold())) c.a = t.pool().From(t.slot).y;
   return c;
 }
 Color TweenDescr::toColor() const {
   Live t = Lookup(id_);
   if (!t) return Color::clear();
-  Color c = t.cold().toColor;
-  if (IsColorKind(t.cold())) c.a = t.hot().to.y;
+  Color c = t.pool().ExtrasOf(t.slot).toColor;
+  if (IsColorKind(t.cold())) c.a = t.pool().To(t.slot).y;
   return c;
 }
 TweenDescr TweenDescr::setFromColor(const Color& c) const {
   if (Live t = Lookup(id_)) {
-    t.cold().fromColor = c;
+    t.pool().ExtrasFor(t.slot).fromColor = c;
     t.pool().SetFrom(t.slot, {0.0f, c.a, 0.0f});
   }
   return *this;
 }
 TweenDescr TweenDescr::setToColor(const Color& c) const {
   if (Live t = Lookup(id_)) {
-    t.cold().toColor = c;
-    t.hot().to = {1.0f, c.a, 0.0f};
+    t.pool().ExtrasFor(t.slot).toColor = c;
+    t.pool().SetTo(t.slot, {1.0f, c.a, 0.0f});
   }
   return *this;
 }
 Vec3 TweenDescr::value() const {
   Live t = Lookup(id_);
-  return t ? t.hot().value : Vec3::zero();
+  return t ? t.pool().Value(t.slot) : Vec3::zero();
 }
 Color TweenDescr::colorValue() const {
   Live t = Lookup(id_);
   if (!t) return Color::clear();
-  const HotTween& h = t.hot();
-  const ColdTween& c = t.cold();
-  if (!IsColorKind(c)) return {h.value.x, h.value.y, h.value.z, 1.0f};
-  Color rgb = Color::LerpUnclamped(c.fromColor, c.toColor, h.value.x);
-  rgb.a = h.value.y;
+  const Vec3 v = t.pool().Value(t.slot);
+  if (!IsColorKind(t.cold())) return {v.x, v.y, v.z, 1.0f};
+  const detail::TweenExtras& x = t.pool().ExtrasOf(t.slot);
+  Color rgb = Color::LerpUnclamped(x.fromColor, x.toColor, v.x);
+  rgb.a = v.y;
   return rgb;
 }
 
@@ -436,9 +435,9 @@ static TweenDescr StartRotateAround(TweenKind kind, Transform& tf, const Vec3& a
   Started t = Begin(kind, tf.sceneObject(), tf.id(), time);
   if (!t) return {};
   // A zero axis stays zero: the turn then changes nothing.
-  t.cold().axisVector = axis.Normalized();
-  t.hot().from = Vec3::zero();
-  t.hot().to = {degrees, 0, 0};
+  t.pool().ExtrasFor(t.slot).axisVector = axis.Normalized();
+  t.pool().SetFromRaw(t.slot, Vec3::zero());
+  t.pool().SetTo(t.slot, {degrees, 0, 0});
   t.cold().fromReady = true;
   return t.Done();
 }
@@ -457,8 +456,9 @@ TweenDescr Tweens::scaleZ(Transform& tf, float to, float time) { return StartTra
 static TweenDescr StartValue(SceneObject& owner, const Vec3& from, const Vec3& to, float time) {
   Started t = Begin(TweenKind::Value, owner, {}, time);
   if (!t) return {};
-  t.hot().from = t.hot().value = from;
-  t.hot().to = to;
+  t.pool().SetFromRaw(t.slot, from);
+  t.pool().SetValue(t.slot, from);
+  t.pool().SetTo(t.slot, to);
   t.cold().fromReady = true;
   return t.Done();
 }
@@ -474,10 +474,12 @@ TweenDescr Tweens::value(SceneObject& owner, const Vec3& from, const Vec3& to, f
 TweenDescr Tweens::value(SceneObject& owner, const Color& from, const Color& to, float time) {
   Started t = Begin(TweenKind::ColorValue, owner, {}, time);
   if (!t) return {};
-  t.cold().fromColor = from;
-  t.cold().toColor = to;
-  t.hot().from = t.hot().value = {0.0f, from.a, 0.0f};
-  t.hot().to = {1.0f, to.a, 0.0f};
+  detail::TweenExtras& x = t.pool().ExtrasFor(t.slot);
+  x.fromColor = from;
+  x.toColor = to;
+  t.pool().SetFromRaw(t.slot, {0.0f, from.a, 0.0f});
+  t.pool().SetValue(t.slot, {0.0f, from.a, 0.0f});
+  t.pool().SetTo(t.slot, {1.0f, to.a, 0.0f});
   t.cold().fromReady = true;
   return t.Done();
 }
@@ -490,7 +492,7 @@ TweenDescr Tweens::channel(SceneObject& owner, Object& target, const TweenChanne
   Started t = Begin(TweenKind::Channel, owner, target.id(), time);
   if (!t) return {};
   t.cold().channel = &ch;
-  t.hot().to = to;
+  t.pool().SetTo(t.slot, to);
   return t.Done();
 }
 TweenDescr Tweens::channel(SceneObject& owner, Object& target, const TweenChannel& ch, const Color& to, float time) {
@@ -501,8 +503,8 @@ TweenDescr Tweens::channel(SceneObject& owner, Object& target, const TweenChanne
   Started t = Begin(TweenKind::Channel, owner, target.id(), time);
   if (!t) return {};
   t.cold().channel = &ch;
-  t.cold().toColor = to;
-  t.hot().to = {1.0f, to.a, 0.0f};
+  t.pool().ExtrasFor(t.slot).toColor = to;
+  t.pool().SetTo(t.slot, {1.0f, to.a, 0.0f});
   return t.Done();
 }
 
