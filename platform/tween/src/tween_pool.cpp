@@ -219,31 +219,35 @@ namespace {
 
 // Clears the running mark and installs a callback replaced from inside the one that ran. Called
 // while removals still wait, so the entry and the slot are the tween's own.
-[[gnu::always_inline]] inline void TweenPool::EndUpdate(uint32_t d, uint32_t slot) {
+void TweenPool::EndUpdate(uint32_t d, uint32_t slot) {
   ctl_[d].mode &= static_cast<uint8_t>(~kModeInUpdate);
-  if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] {
+  if (deferred_.updateSlot == static_cast<int64_t>(slot)) {
     if (update_[d] < 0) update_[d] = updates_.Take();
     updates_[update_[d]] = std::move(deferred_.update);
     deferred_.updateSlot = -1;
   }
 }
 
-[[gnu::always_inline]] inline void TweenPool::RunUpdate(uint32_t d, const Color& colour) {
-  // Never re-entered: an immediate update asked for from inside the callback (skip to the end, go
-  // to a ratio, start from) writes the property and the value only, or a callback that acts past
-  // some value would call itself without end. Marked on its own entry, not in pool state, so
-  // callbacks of different tweens do not chain through memory.
-  TweenCtl& k = ctl_[d];
-  if (k.mode & kModeInUpdate) [[unlikely]] return;
+// Never re-entered: an immediate update asked for from inside the callback (skip to the end, go to
+// a ratio, start from) writes the property and the value only, or a callback that acts past some
+// value would call itself without end. The callback the frame's update runs is named in pool state
+// by plain stores (nothing in the loop reads them back, so callbacks of different tweens do not
+// chain through memory); one running inside another callback, or outside the frame, is marked on
+// its own entry.
+[[gnu::always_inline]] inline void TweenPool::RunUpdate(uint32_t d, const Vec3& value, const Color& colour) {
   const uint32_t slot = slot_[d];
-  const TweenUpdate u{Get(value_, d), colour, (k.mode & kModeParam) ? events_[cold_[slot].events].updateParam : kNoParam};
-  k.mode |= kModeInUpdate;
-  if (updating_) {
+  const uint8_t mode = ctl_[d].mode;
+  if (updateTop_ == static_cast<int64_t>(slot) || (mode & kModeInUpdate)) [[unlikely]] return;
+  const TweenUpdate u{value, colour, (mode & kModeParam) ? events_[cold_[slot].events].updateParam : kNoParam};
+  if (updating_ && updateTop_ < 0) [[likely]] {
     // Inside the frame's update every removal waits for its end already, so `d` stays put.
-    Guarded(cold_[slot], "TweenUpdate", [&] { updates_[update_[d]](u); });
-    EndUpdate(d, slot);
+    updateTop_ = slot;
+    TweenUpdateAction& fn = updates_[update_[d]];
+    Guarded(cold_[slot], "TweenUpdate", [&] { fn(u); });
+    updateTop_ = -1;
+    if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] EndUpdate(d, slot);
   } else {
-    RunUpdateOutside(slot, u);
+    RunUpdateNested(slot, u);
   }
 }
 
@@ -256,14 +260,14 @@ namespace {
     }
   }
   if (update_[d] >= 0) {
-    const Color colour = (mode & kModeColor) ? ColorOf(d, cold_[slot_[d]])
-                                             : Color{value_[0][d], value_[1][d], value_[2][d], 1.0f};
-    RunUpdate(d, colour);
+    const Vec3 v = Get(value_, d);
+    RunUpdate(d, v, (mode & kModeColor) ? ColorOf(d, cold_[slot_[d]]) : Color{v.x, v.y, v.z, 1.0f});
   }
 }
 
-void TweenPool::RunUpdateOutside(uint32_t slot, const TweenUpdate& u) {
-  CallbackScope scope(*this);
+void TweenPool::RunUpdateNested(uint32_t slot, const TweenUpdate& u) {
+  CallbackScope scope(*this);  // entries stay put while it runs
+  ctl_[D(slot)].mode |= kModeInUpdate;
   Guarded(cold_[slot], "TweenUpdate", [&] { updates_[update_[D(slot)]](u); });
   EndUpdate(D(slot), slot);  // before the scope's end releases slots and moves entries
 }
@@ -791,7 +795,7 @@ void TweenPool::FollowStep(uint32_t i, double dt) {
       break;
     }
   }
-  if (update_[i] >= 0) RunUpdate(i, colour);
+  if (update_[i] >= 0) RunUpdate(i, Get(value_, i), colour);
 }
 
 // --- ending ---

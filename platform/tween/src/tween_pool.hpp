@@ -72,7 +72,7 @@ enum : uint8_t {
   kModeClock = 3,    // TweenClock
   kModeColor = 4,    // a colour tween: the update callback gets the interpolated colour
   kModeWrites = 8,   // drives a property of a target object
-  kModeInUpdate = 16,  // its update callback is running: replacing it waits until it returns
+  kModeInUpdate = 16,  // its update callback runs inside another callback or outside the frame
   kModeParam = 32,     // its events record holds a parameter for the update callback
   kModeNarrow = 64,    // y and z of start, end and value are all +0: the update blends x alone
 };
@@ -308,10 +308,12 @@ class TweenPool {
   void Apply(uint32_t d);
   bool WriteTarget(uint32_t d, ColdTween& c);  // false when the target is gone
   bool CaptureFrom(uint32_t d, ColdTween& c);  // false when the target is gone
-  void RunUpdate(uint32_t d, const Color& color);
-  void RunUpdateOutside(uint32_t slot, const TweenUpdate& u);
+  void RunUpdate(uint32_t d, const Vec3& value, const Color& color);
+  void RunUpdateNested(uint32_t slot, const TweenUpdate& u);
   void EndUpdate(uint32_t d, uint32_t slot);
-  bool UpdateRunning(uint32_t slot) const { return ctl_[D(slot)].mode & kModeInUpdate; }
+  bool UpdateRunning(uint32_t slot) const {
+    return updateTop_ == static_cast<int64_t>(slot) || (ctl_[D(slot)].mode & kModeInUpdate);
+  }
   void Restore(ColdTween& c, uint8_t bit);
   static void ParkWarning(int64_t parkedSlot, uint32_t slot);
   void FollowStep(uint32_t d, double dt);
@@ -364,6 +366,7 @@ class TweenPool {
   std::vector<uint32_t> pending_;  // slots killed while callbacks ran
   uint32_t pendingFree_ = 0;
   int callbackDepth_ = 0;
+  int64_t updateTop_ = -1;  // slot whose update callback the frame's update runs now
   bool updating_ = false;
   bool warnedFull_ = false;
   // Counting filter over owner slot indices: most destroyed objects own no tween, so their

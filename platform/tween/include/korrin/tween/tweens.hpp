@@ -32,10 +32,12 @@
 // frame. Once a tween has completed or been cancelled its handle is stale: setters do nothing and
 // getters return defaults.
 //
-// Cost. The update touches one 64-byte record per running tween (and its 64-byte update callback
-// when it has one) and allocates nothing. Starting, completing and cancelling allocate nothing
-// either, as long as callbacks fit the 48-byte inline buffer (a lambda capturing a few pointers)
-// and parameters fit std::any's small buffer (pointers, numbers, descriptors).
+// Cost. The update reads 64 bytes of parallel arrays per running tween (and its 64-byte update
+// callback when it has one) and allocates nothing. Callbacks, parameters and the state of follows,
+// rotations and colours take records only when set, from chunks kept for reuse: once as many have
+// been in use at once as now, starting, completing and cancelling allocate nothing, as long as
+// callbacks fit the 48-byte inline buffer (a lambda capturing a few pointers) and parameters fit
+// std::any's small buffer (pointers, numbers, descriptors).
 #include <any>
 #include <concepts>
 #include <cstdint>

@@ -1,0 +1,166 @@
+// Callbacks, parameters and kind-specific state (colours, rotations, follows) live in records of
+// their own, taken when first set and given back when the tween ends; the running state is kept in
+// parallel arrays, four tweens at a time, with one-dimensional tweens blending x alone. These
+// cases pin what that layout must never show: a record outliving its tween or reaching the next
+// tween in the slot, a callback set late being missed, a shared group blending the wrong lanes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tween_fixture.hpp"
+
+using namespace korrin;
+using korrin_test::ExpectVec;
+
+namespace {
+
+class TweenRecords : public korrin_test::TweenTest {};
+
+// A capture that counts how many copies of it are alive.
+struct Held {
+  std::shared_ptr<int> token = std::make_shared<int>(0);
+  long alive() const { return token.use_count() - 1; }
+};
+
+// Every way a tween ends gives its records back with their callables destroyed, and the next
+// tween in the same slot starts with none of them: no callback, no parameter, default colours.
+TEST_F(TweenRecords, AnEndedTweensRecordsNeverReachTheNextTweenInItsSlot) {
+  enum class End { Complete, Cancel, CancelInsideUpdate, OwnerDestroyed, SkipToEnd };
+  const struct Case {
+    const char* name;
+    End end;
+  } cases[] = {{"completed", End::Complete},
+               {"cancelled", End::Cancel},
+               {"cancelled inside its update", End::CancelInsideUpdate},
+               {"owner destroyed", End::OwnerDestroyed},
+               {"skipped to the end", End::SkipToEnd}};
+  Tweens::init({.capacity = 1, .sequenceCapacity = 1});  // every tween takes the same slot
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Held held;
+    int starts = 0, updates = 0, completions = 0;
+    SceneObject* owner = Obj(c.name);
+    TweenDescr t = Tweens::value(*owner, Color::white(), Color::black(), 0.125f);
+    t.setOnStart([&, h = held] { ++starts; })
+        .setOnUpdate([&, h = held, t](Color) {
+          ++updates;
+          if (c.end == End::CancelInsideUpdate) t.cancel();
+        })
+        .setOnComplete([&, h = held] { ++completions; })
+        .setOnUpdateParam(std::any(held))
+        .setOnCompleteParam(std::any(held));
+    EXPECT_EQ(held.alive(), 5) << "three callbacks and two parameters";
+    Frames(2);
+    switch (c.end) {
+      case End::Complete: Frames(8); break;
+      case End::Cancel: t.cancel(); break;
+      case End::CancelInsideUpdate: break;
+      case End::OwnerDestroyed:
+        Destroy(owner);
+        Frames(1);
+        break;
+      case End::SkipToEnd: Tweens::skipToEnd(t.id()); break;
+    }
+    EXPECT_FALSE(t.alive());
+    EXPECT_EQ(held.alive(), 0) << "every copy destroyed with the tween";
+    EXPECT_EQ(completions, c.end == End::Complete ? 1 : 0);
+
+    const int startsBefore = starts, updatesBefore = updates;
+    TweenDescr next = Tweens::value(*Obj("next"), 0.0f, 1.0f, 0.125f);
+    ASSERT_TRUE(next.alive()) << "the slot was freed";
+    EXPECT_EQ(next.id() & 0xFFFF, t.id() & 0xFFFF) << "same slot";
+    EXPECT_EQ(next.fromColor(), Color::white()) << "default colour, not the last tween's";
+    EXPECT_EQ(next.toColor(), Color::white());
+    Frames(10);
+    EXPECT_FALSE(next.alive());
+    EXPECT_EQ(starts, startsBefore);
+    EXPECT_EQ(updates, updatesBefore);
+  }
+}
+
+// Callbacks and parameters set on a tween that has already run frames are taken at once.
+TEST_F(TweenRecords, CallbacksSetAfterTheStartRun) {
+  std::vector<float> seen;
+  int completions = 0;
+  std::any got;
+  TweenDescr t = Tweens::value(*Obj(), 0.0f, 1.0f, 0.25f);
+  Frames(4);
+  EXPECT_NEAR(t.value().x, 0.25f, 1e-6f);
+  t.setOnUpdate([&](float v, const std::any& p) {
+     seen.push_back(v);
+     got = p;
+   })
+      .setOnUpdateParam(7)
+      .setOnComplete([&] { ++completions; });
+  Frames(12);
+  ASSERT_EQ(seen.size(), 12u);
+  EXPECT_NEAR(seen.front(), 5.0f / 16, 1e-6f);
+  EXPECT_EQ(seen.back(), 1.0f);
+  EXPECT_EQ(std::any_cast<int>(got), 7);
+  EXPECT_EQ(completions, 1);
+}
+
+// Many tweens with callbacks cancelled and started again: the records go round without one
+// being lost or handed out twice (each tween's callback sees its own index).
+TEST_F(TweenRecords, RecordsGoRoundUnderCancelAndRestart) {
+  constexpr int kCount = 300;  // several chunks of records
+  std::vector<int> calls(kCount, 0);
+  std::vector<TweenDescr> tweens;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    tweens.clear();
+    std::fill(calls.begin(), calls.end(), 0);
+    for (int i = 0; i < kCount; ++i)
+      tweens.push_back(Tweens::value(*Obj(), 0.0f, 1.0f, 1.0f).setOnUpdate([&calls, i](float) { ++calls[i]; }));
+    Frames(2);
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(calls[i], 2) << i;
+    // Every other one cancelled; the rest run on with their own callbacks.
+    for (int i = 0; i < kCount; i += 2) tweens[static_cast<size_t>(i)].cancel();
+    Frames(3);
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(calls[i], i % 2 ? 5 : 2) << i;
+    Tweens::cancelAll();
+  }
+}
+
+// Grouped four at a time, a tween whose end gains y or z after the start leaves the
+// one-dimensional blend, and one whose end loses them again returns to it, with the right value
+// in every lane either way.
+TEST_F(TweenRecords, ADimensionAddedOrRemovedLaterIsBlended) {
+  std::vector<TweenDescr> t;
+  for (int i = 0; i < 8; ++i) t.push_back(Tweens::value(*Obj(), 0.0f, 2.0f, 1.0f));
+  Frames(16);  // a quarter of the way
+  t[1].setTo(Vec3{2, 4, 0});
+  t[6].setFrom(Vec3{0, 0, -8});
+  t[7].setTo(Vec3{2, 0, 6}).setFrom(Vec3{0, 0, 0});
+  Frames(16);  // half way
+  ExpectVec(t[0].value(), {1, 0, 0});
+  ExpectVec(t[1].value(), {1, 2, 0});
+  ExpectVec(t[6].value(), {1, 0, -4});
+  ExpectVec(t[7].value(), {1, 0, 3});
+  t[1].setTo(Vec3{2, 0, 0});
+  Frames(16);
+  ExpectVec(t[1].value(), {1.5f, 0, 0});
+  for (int i : {0, 2, 3, 4, 5}) ExpectVec(t[static_cast<size_t>(i)].value(), {1.5f, 0, 0});
+}
+
+// Kind-specific state written on one kind is never read as another's: a rotation about an axis
+// and a colour tween side by side, each with its own record, and a move that has none.
+TEST_F(TweenRecords, KindStateStaysWithItsTween) {
+  Transform& spun = Tf("spun");
+  Transform& moved = Tf("moved");
+  TweenDescr spin = Tweens::rotateAround(spun, {0, 1, 0}, 90, 0.25f);
+  TweenDescr colour = Tweens::value(*Obj(), Color::red(), Color::blue(), 0.25f);
+  TweenDescr move = Tweens::move(moved, {4, 0, 0}, 0.25f);
+  Frames(8);
+  const Color c = colour.colorValue();
+  EXPECT_NEAR(c.r, 0.5f, 1e-6f);
+  EXPECT_NEAR(c.b, 0.5f, 1e-6f);
+  EXPECT_EQ(move.fromColor(), Color::white());
+  ExpectVec(moved.position(), {2, 0, 0});
+  Frames(8);
+  ExpectVec(spun.rotation() * Vec3{1, 0, 0}, {0, 0, -1}, 1e-5f);
+  EXPECT_FALSE(spin.alive());
+}
+
+}  // namespace
