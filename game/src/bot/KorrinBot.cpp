@@ -170,6 +170,8 @@ void KorrinBot::SnapshotBlocks() {
     const Vec3 scale = t.lossyScale();
     b.boxHalf = box->size() * 0.5f;
     b.radius = ballRadius_ / std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z), 1e-6f});
+    b.centre = t.TransformPoint(box->center());
+    b.reach = (b.boxHalf * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)})).Magnitude() + ballRadius_;
     b.health = static_cast<int>(std::ceil(e->health));
     // Steps from the player's row: the look-ahead probe stands one step ahead of the block.
     float rows = 0;
@@ -238,12 +240,18 @@ AimScore KorrinBot::ScorePath(float aimX) {
     const Vec3 b = path.GetPoint(i).position;
     if ((b - a).SqrMagnitude() < 1e-10f) continue;  // the two points of one hit
     for (Block& blk : blocks_) {
-      const Vec3 la = blk.worldToBox.MultiplyPoint3x4(a), lb = blk.worldToBox.MultiplyPoint3x4(b);
-      const Span s = SegmentInBox(la, lb, blk.boxHalf + Vec3::one() * blk.radius);
-      if (!s.inside || !ReachesBox(la, lb, s, blk.boxHalf, blk.radius)) {
+      // Most blocks are far from a leg: their bounding sphere settles it.
+      const float distance = SegmentPointDistance(a, b, blk.centre);
+      nearest = std::min(nearest, distance);
+      bool touching = distance <= blk.reach;
+      Span s;
+      if (touching) {
+        const Vec3 la = blk.worldToBox.MultiplyPoint3x4(a), lb = blk.worldToBox.MultiplyPoint3x4(b);
+        s = SegmentInBox(la, lb, blk.boxHalf + Vec3::one() * blk.radius);
+        touching = s.inside && ReachesBox(la, lb, s, blk.boxHalf, blk.radius);
+      }
+      if (!touching) {
         blk.touchingAtEnd = false;
-        if (Enemy* e = blk.enemy.get())
-          nearest = std::min(nearest, SegmentPointDistance(a, b, e->transform().position()));
         continue;
       }
       nearest = 0;

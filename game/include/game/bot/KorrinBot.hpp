@@ -79,6 +79,8 @@ class KorrinBot : public korrin::Component {
     korrin::Mat4 worldToBox;  // into the box collider's frame, centred
     korrin::Vec3 boxHalf;          // box units
     float radius = 0;              // the ball's, in box units
+    korrin::Vec3 centre;           // of the box, world
+    float reach = 0;               // the ball's centre is farther away than this from `centre`: no touch
     int health = 0;
     float weight = 1;
     float killBonus = 0;
