@@ -29,6 +29,7 @@
 #include "input/CheckResetScene.hpp"
 #include "input/Drag.hpp"
 #include "korrin/camera_rig/camera_brain.hpp"
+#include "korrin/core/log.hpp"
 #include "korrin/render/camera.hpp"
 #include "korrin/render/material.hpp"
 #include "korrin/render/particles.hpp"
@@ -157,6 +158,26 @@ TEST_F(GameTest, EveryLevelSceneHoldsTheLevelFlowThePlayfieldAndTheInterface) {
     for (korrin::Button* b : buttons) names.insert(b->sceneObject().name());
     EXPECT_EQ(names, (std::set<std::string>{"Next Button", "Retry Button"}));
   }
+}
+
+TEST_F(GameTest, EveryShippedLevelOpensAsAPlayableSceneWithoutAnError) {
+  Install(BuiltInLevelPack());
+  Launch();
+  korrin::LogCapture logs;
+  for (int k = 1; k <= static_cast<int>(pack.levels.size()); ++k) {
+    SCOPED_TRACE(pack.levels[static_cast<size_t>(k) - 1].name);
+    korrin::Scenes::Load(k);
+    Frames(3);
+    ASSERT_EQ(korrin::Scenes::activeIndex(), k);
+    EXPECT_TRUE(Find(game_scene::kStartPanelName));
+    EXPECT_TRUE(Find(game_scene::kAimInputName));
+    std::vector<Enemy*> blocks;
+    engine.FindAllOfType(blocks);
+    EXPECT_EQ(blocks.size(), pack.levels[static_cast<size_t>(k) - 1].field.blocks.size() +
+                                 (pack.levels[static_cast<size_t>(k) - 1].field.tank ? 1 : 0));
+    EXPECT_EQ(korrin::Scenes::activeName(), pack.levels[static_cast<size_t>(k) - 1].name);
+  }
+  EXPECT_EQ(logs.Count(korrin::LogLevel::Warning), 0) << (logs.entries().empty() ? "" : logs.entries()[0].message);
 }
 
 TEST_F(GameTest, AFreshRunPlaysEveryLevelOnceInOrderThenWholeShuffledCycles) {
