@@ -1,8 +1,11 @@
 // A level with a palette of its own, drawn through the real renderer: its backdrop, floor, walls
 // and blocks show the palette's colours, shaded but not changed in hue, and a hit block shows the
-// colour of its new health.
+// colour of its new health; every number of the default palette stands out from its block as
+// drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,47 @@ TEST_F(LookDraw, TheFrameShowsTheLevelsPalette) {
   RunFor(1);  // past the hit's blink and shake
   Grab();
   EXPECT_TRUE(Shaded(At(corner), d.colours.blockRamp[0])) << "one point left";
+}
+
+// Relative luminance of a displayed colour and the contrast ratio of two of them.
+float Luminance(Color c) {
+  auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+TEST_F(LookDraw, EveryNumberOfTheDefaultRampStandsOutFromItsBlock) {
+  constexpr int kBigW = 540, kBigH = 960;
+  rs = korrin_test::OpenOffscreen(engine, kBigW, kBigH, why);
+  if (!rs) KORRIN_NO_GL_CONTEXT(why);
+  Screen::SetSize(kBigW, kBigH);
+  PlayfieldDesc d;
+  const int steps = static_cast<int>(d.colours.blockRamp.size());
+  for (int i = 0; i < steps; ++i) d.blocks.push_back({i % d.columns, 2 + 2 * (i / d.columns), static_cast<float>(i + 1)});
+  Build(d);
+  Step(2);
+  Grab();
+  for (int i = 0; i < steps; ++i) {
+    SCOPED_TRACE("a block of " + std::to_string(i + 1));
+    // The top face's middle, where the number is: its face colour is the most common luminance
+    // there, the number's the one farthest from it.
+    const Vec3 top = field.blocks[static_cast<size_t>(i)]->transform().position() + Vec3{0, 0.5f * d.blockSize, 0};
+    const Vec3 a = field.camera->WorldToScreenPoint(top + Vec3{-0.3f, 0, -0.3f} * d.blockSize);
+    const Vec3 b = field.camera->WorldToScreenPoint(top + Vec3{0.3f, 0, 0.3f} * d.blockSize);
+    std::vector<float> lum;
+    for (int y = static_cast<int>(std::min(a.y, b.y)); y <= static_cast<int>(std::max(a.y, b.y)); ++y)
+      for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x)
+        lum.push_back(Luminance(PixelOf(pixels, width, height, x, y)));
+    ASSERT_GT(lum.size(), 100u);
+    std::vector<float> sorted = lum;
+    std::sort(sorted.begin(), sorted.end());
+    // The face fills most of the square, so its luminance is the median.
+    const float face = sorted[sorted.size() / 2];
+    float ink = face;
+    for (float l : lum)
+      if (Contrast(l, face) > Contrast(ink, face)) ink = l;
+    EXPECT_GE(Contrast(ink, face), 3.0f) << "face " << face << ", number " << ink;
+  }
 }
 
 }  // namespace
