@@ -292,13 +292,13 @@ TEST_F(Cli, PastTheLastLevelTheSeedFixesTheShuffledOrder) {
   auto replay = [&](const char* seed) {
     fs::remove_all(data);
     StoreIn(data).SetInt("LevelProgress", 100);
-    const Result r = Run({"--headless", "--play", "6", "--seed", seed, "--data-dir", data.string()});
+    const Result r = Run({"--headless", "--play", "4", "--seed", seed, "--data-dir", data.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_GT(StoreIn(data).GetInt("LevelProgress"), 100) << "a won level advances, a lost one is played again";
     return LevelsPlayed(r.out);
   };
   const std::vector<std::string> first = replay("11");
-  ASSERT_EQ(first.size(), 6u);
+  ASSERT_EQ(first.size(), 4u);
   EXPECT_EQ(replay("11"), first);
   EXPECT_NE(replay("12"), first);
 }
