@@ -25,7 +25,7 @@ namespace korrin {
 
 namespace {
 constexpr int kInstanceFloats = 24;  // model matrix, colour 0, colour 1
-constexpr int kOverlayFloats = 18;   // position 2, uv 2, colour 4, params 4, params2 4, extra 2
+constexpr int kOverlayFloats = 20;   // position 2, uv 2, colour 4, params 4, params2 4, extra 4
 constexpr int kShadowFloats = 7;     // corner 2, centre 3, radius, strength
 
 struct ItemInfo {
@@ -51,17 +51,21 @@ struct OverlayBatchInfo {
   int modes;               // bit (1 << OverlayMode) per mode present
   bool anyTextured, anyPlain;
   bool texelExact;  // every textured quad maps texels 1:1 onto whole pixels
+  int kind;         // the interface shader's batches: OverlayKind of every quad
 };
+
+// What the interface shader's variant for a call pays for per pixel: a texture fetch, the
+// rounded box's distance, or neither. llvmpipe runs both sides of a branch, so a call mixing
+// kinds costs every pixel the dearest path; calls hold one kind each.
+int OverlayKind(OverlayMode mode, bool textured) { return (textured ? 1 : 0) | (mode == OverlayMode::RoundedRect ? 2 : 0); }
 
 bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
 
 // An axis-aligned quad on whole pixels whose UVs step exactly one texel per pixel (what a label
 // makes of unrotated text): sampled at pixel centres, a filtered fetch lands on texel centres,
 // so a nearest fetch gives the same colour for less work.
-bool TexelExact(const OverlayQuad& q, const Texture& t) {
+bool TexelExact(const Vec2* c, const Vec2* uv, const Texture& t) {
   const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
-  const Vec2* c = q.corners;
-  const Vec2* uv = q.uv;
   if (c[0].x != c[1].x || c[2].x != c[3].x || c[0].y != c[3].y || c[1].y != c[2].y) return false;
   if (uv[0].x != uv[1].x || uv[2].x != uv[3].x || uv[0].y != uv[3].y || uv[1].y != uv[2].y) return false;
   if (!Whole(c[0].x) || !Whole(c[0].y) || !Whole(c[2].x) || !Whole(c[2].y)) return false;
@@ -73,6 +77,32 @@ bool TexelExact(const OverlayQuad& q, const Texture& t) {
 bool SameClip(const Rect& a, const Rect& b) {
   if (a.width < 0 && b.width < 0) return true;
   return a == b;
+}
+
+// A rounded box covers its pixels fully (its distance at most minus half the edge softness)
+// everywhere but in bands along its edges as wide as a corner's radius across the top and bottom
+// and half the softness at the sides. Drawn as a plain quad there, the distance is worked out
+// only in the bands: the same pixels for a fraction of the work (a panel's middle is most of it).
+// Splits the box's local pixel frame (0..width, 0..height) into those bands and, last, the plain
+// middle: rectangles (x0, y0, x1, y1). Returns how many, 0 when the middle is too small to pay
+// for the extra quads or the quad is no parallelogram (its local frame would not be affine).
+constexpr float kSplitMiddlePixels = 64.0f * 64.0f;
+int SplitRoundedBox(const OverlayQuad& q, float pieces[5][4]) {
+  const Vec2* c = q.corners;
+  if (std::fabs(c[0].x + c[2].x - c[1].x - c[3].x) > 1e-3f || std::fabs(c[0].y + c[2].y - c[1].y - c[3].y) > 1e-3f)
+    return 0;
+  const float w = q.params.x, h = q.params.y;
+  const float r = std::clamp(q.params.z, 0.0f, 0.5f * std::min(w, h));
+  const float side = 0.5f * std::max(q.params.w, 1.0f) + 1.0f;  // a pixel more than needed
+  const float band = std::max(r, side);
+  if ((w - 2.0f * side) * (h - 2.0f * band) < kSplitMiddlePixels) return 0;
+  const float rects[5][4] = {{0, 0, w, band},
+                             {0, h - band, w, h},
+                             {0, band, side, h - band},
+                             {w - side, band, w, h - band},
+                             {side, band, w - side, h - band}};
+  std::memcpy(pieces, rects, sizeof rects);
+  return 5;
 }
 
 // Above this share of a camera's view, depth is cleared over the whole view. llvmpipe clears a
@@ -839,48 +869,85 @@ void RenderSystem::DrawFrame(Engine& engine) {
     m.overlayBatches.clear();
     OverlayBatchInfo cur{};
     bool open = false;
-    for (size_t qi = 0; qi < quads.size(); ++qi) {
-      const OverlayQuad& q = quads[qi];
+    size_t written = 0;  // quads in overlayVerts: a split rounded box is several
+    // Writes one quad (corners, uv and local pixel positions in corner order) drawn in `mode`.
+    auto emit = [&](const OverlayQuad& q, const Vec2* corners, const Vec2* uv, const Vec2* local, OverlayMode mode) {
       const Texture* tex = q.texture;
-      if (open && (cur.material != q.material || !SameClip(cur.clip, q.clip) ||
-                   (tex && cur.texture && cur.texture != tex))) {
+      const int kind = OverlayKind(mode, tex != nullptr);
+      if (open && (cur.material != q.material || !SameClip(cur.clip, q.clip) || (tex && cur.texture && cur.texture != tex) ||
+                   (!q.material && cur.kind != kind))) {
         m.overlayBatches.push_back(cur);
         open = false;
       }
       if (!open) {
-        cur = OverlayBatchInfo{qi, 0, q.material, q.clip, nullptr, 0, false, false, true};
+        cur = OverlayBatchInfo{written, 0, q.material, q.clip, nullptr, 0, false, false, true, kind};
         open = true;
       }
       if (tex) cur.texture = tex;
       cur.quadCount++;
-      cur.modes |= 1 << (static_cast<int>(q.mode) & 7);
+      cur.modes |= 1 << (static_cast<int>(mode) & 7);
       if (tex) {
         cur.anyTextured = true;
-        if (cur.texelExact && !TexelExact(q, *tex)) cur.texelExact = false;
+        if (cur.texelExact && !TexelExact(corners, uv, *tex)) cur.texelExact = false;
       } else {
         cur.anyPlain = true;
       }
-      float* f = &m.overlayVerts[qi * 4 * kOverlayFloats];
+      if ((written + 1) * 4 * kOverlayFloats > m.overlayVerts.size()) m.overlayVerts.resize((written + 1) * 4 * kOverlayFloats);
+      float* f = &m.overlayVerts[written * 4 * kOverlayFloats];
       for (int c = 0; c < 4; ++c, f += kOverlayFloats) {
-        f[0] = q.corners[c].x; f[1] = q.corners[c].y;
-        f[2] = q.uv[c].x; f[3] = q.uv[c].y;
+        f[0] = corners[c].x; f[1] = corners[c].y;
+        f[2] = uv[c].x; f[3] = uv[c].y;
         f[4] = q.color.r; f[5] = q.color.g; f[6] = q.color.b; f[7] = q.color.a;
         f[8] = q.params.x; f[9] = q.params.y; f[10] = q.params.z; f[11] = q.params.w;
         f[12] = q.params2.x; f[13] = q.params2.y; f[14] = q.params2.z; f[15] = q.params2.w;
-        f[16] = static_cast<float>(q.mode); f[17] = tex ? 1.0f : 0.0f;
+        f[16] = static_cast<float>(mode); f[17] = tex ? 1.0f : 0.0f;
+        f[18] = local[c].x; f[19] = local[c].y;
+      }
+      ++written;
+    };
+    for (const OverlayQuad& q : quads) {
+      float pieces[5][4];
+      const int n = !q.material && q.mode == OverlayMode::RoundedRect ? SplitRoundedBox(q, pieces) : 0;
+      if (n == 0) {
+        const Vec2 local[4] = {{0, 0}, {0, q.params.y}, {q.params.x, q.params.y}, {q.params.x, 0}};
+        emit(q, q.corners, q.uv, local, q.mode);
+        continue;
+      }
+      // Pieces are placed affinely in the quad; their corners on a shared grid, so neighbours
+      // meet exactly and every pixel is drawn once.
+      const Vec2 ex = q.corners[3] - q.corners[0], ey = q.corners[1] - q.corners[0];
+      const Vec2 ux = q.uv[3] - q.uv[0], uy = q.uv[1] - q.uv[0];
+      const float w = q.params.x, h = q.params.y;
+      auto at = [&](float x, float y, Vec2& corner, Vec2& uv) {
+        if ((x == 0 || x == w) && (y == 0 || y == h)) {
+          const int k = x == 0 ? (y == 0 ? 0 : 1) : (y == 0 ? 3 : 2);
+          corner = q.corners[k];
+          uv = q.uv[k];
+          return;
+        }
+        corner = q.corners[0] + ex * (x / w) + ey * (y / h);
+        uv = q.uv[0] + ux * (x / w) + uy * (y / h);
+      };
+      for (int i = 0; i < n; ++i) {
+        const float* p = pieces[i];
+        const Vec2 local[4] = {{p[0], p[1]}, {p[0], p[3]}, {p[2], p[3]}, {p[2], p[1]}};
+        Vec2 corners[4], uv[4];
+        for (int k = 0; k < 4; ++k) at(local[k].x, local[k].y, corners[k], uv[k]);
+        emit(q, corners, uv, local, i == n - 1 ? OverlayMode::Textured : OverlayMode::RoundedRect);
       }
     }
     if (open) m.overlayBatches.push_back(cur);
+    m.overlayVerts.resize(written * 4 * kOverlayFloats);
 
     glBindVertexArray(m.overlayVao);
     const size_t at = m.stream.Write(m.overlayVerts.data(), m.overlayVerts.size() * sizeof(float));
-    const int sizes[6] = {2, 2, 4, 4, 4, 2};
+    const int sizes[6] = {2, 2, 4, 4, 4, 4};
     size_t offset = at;
     for (GLuint loc = 0; loc < 6; ++loc) {
       glVertexAttribPointer(loc, sizes[loc], GL_FLOAT, GL_FALSE, kOverlayFloats * sizeof(float), reinterpret_cast<void*>(offset));
       offset += static_cast<size_t>(sizes[loc]) * sizeof(float);
     }
-    m.QuadIndices(quads.size());
+    m.QuadIndices(written);
     glViewport(0, 0, W, H);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

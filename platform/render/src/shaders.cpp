@@ -231,7 +231,7 @@ layout(location = 1) in vec2 a_UV;
 layout(location = 2) in vec4 a_Color;
 layout(location = 3) in vec4 a_Params;
 layout(location = 4) in vec4 a_Params2;
-layout(location = 5) in vec2 a_Extra;
+layout(location = 5) in vec4 a_Extra;  // mode, textured, position in the quad's own pixels
 uniform vec2 u_ScreenSize;
 // Screen space (w = 1): linear interpolation is exact and skips the per-pixel divide. One
 // colour and one set of parameters per quad: flat, nothing to interpolate.
@@ -242,14 +242,12 @@ flat out vec4 v_Params2;
 noperspective out vec2 v_Local;
 flat out vec2 v_Extra;
 void main() {
-  int corner = gl_VertexID % 4;  // bottom-left, top-left, top-right, bottom-right
-  vec2 c01 = vec2(corner >= 2 ? 1.0 : 0.0, (corner == 1 || corner == 2) ? 1.0 : 0.0);
-  v_Local = c01 * a_Params.xy;
+  v_Local = a_Extra.zw;
   v_UV = a_UV;
   v_Color = a_Color;
   v_Params = a_Params;
   v_Params2 = a_Params2;
-  v_Extra = a_Extra;
+  v_Extra = a_Extra.xy;
   gl_Position = vec4(a_Position / u_ScreenSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";

@@ -1,6 +1,8 @@
 // The overlay batch drawn over the scene: quads at the right pixels, modes, clipping, batching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "gl_fixture.hpp"
@@ -114,8 +116,9 @@ TEST_F(OverlayTest, TexelForTexelQuadsShowEachTexelAndOthersStayFiltered) {
   ExpectColor(At(51, 10), Color{0.75f, 0.25f, 0, 1}, 0.03f, "twice the size");
 }
 
-// One call draws plain, rounded, textured and glyph quads together: each keeps its own look.
-TEST_F(OverlayTest, MixedModesInOneCallEachDrawTheirOwnWay) {
+// Plain, rounded, textured and glyph quads in one batch each keep their own look: the glyph and
+// the textured quad share a call, whose shader handles both modes.
+TEST_F(OverlayTest, MixedModesEachDrawTheirOwnWay) {
   Font& font = Font::Default();
   const int size = 64;
   GlyphQuad g;
@@ -146,7 +149,7 @@ TEST_F(OverlayTest, MixedModesInOneCallEachDrawTheirOwnWay) {
     sheet.uv[0] = sheet.uv[1] = sheet.uv[2] = sheet.uv[3] = (g.uvMin + g.uvMax) * 0.5f;  // inside the stem
     b.Add(sheet);
   });
-  EXPECT_EQ(rs->overlay().drawCalls(), 1);
+  EXPECT_EQ(rs->overlay().drawCalls(), 3) << "plain; rounded; glyph and texture";
   ExpectColor(At(20, 20), Color::red(), 0.01f, "plain quad");
   ExpectColor(At(51, 59), Color::black(), 0.05f, "rounded corner cut away");
   ExpectColor(At(100, 30), Color::white(), 0.01f, "rounded middle");
@@ -209,18 +212,27 @@ TEST_F(OverlayTest, ClipRectScissorsTheQuad) {
   ExpectColor(At(55, 95), Color::black(), 0.01f, "above the clip");
 }
 
+// Quads share a call while material, clip and texture allow and the shader pays for the same
+// work on each of their pixels: a texture fetch, a rounded box's distance or neither.
 TEST_F(OverlayTest, QuadsShareDrawCallsUntilStateChanges) {
   Texture* a = engine.CreateAsset<Texture>(1, 1);
   Texture* c = engine.CreateAsset<Texture>(1, 1);
   Draw([&](OverlayBatch& b) {
-    // Text over panels: one texture, untextured quads and two modes in between: one call.
+    // Text and images of one texture: one call.
     for (int i = 0; i < 30; ++i) {
-      OverlayQuad q = OverlayQuad::FromRect({static_cast<float>(i), 0, 1, 1}, Color::white(), i % 2 ? a : nullptr);
-      q.mode = i % 2 ? OverlayMode::Glyph : OverlayMode::RoundedRect;
+      OverlayQuad q = OverlayQuad::FromRect({static_cast<float>(i), 0, 1, 1}, Color::white(), a);
+      q.mode = i % 2 ? OverlayMode::Glyph : OverlayMode::Textured;
+      b.Add(q);
+    }
+    // Plain quads, then rounded ones: a call each.
+    for (int i = 0; i < 3; ++i) b.Add(OverlayQuad::FromRect({static_cast<float>(i), 2, 1, 1}));
+    for (int i = 0; i < 3; ++i) {
+      OverlayQuad q = OverlayQuad::FromRect({static_cast<float>(i), 4, 1, 1});
+      q.mode = OverlayMode::RoundedRect;
       b.Add(q);
     }
   });
-  EXPECT_EQ(rs->overlay().drawCalls(), 1);
+  EXPECT_EQ(rs->overlay().drawCalls(), 3);
   rs->AddOverlayPass(1, [&](OverlayBatch& b) {
     b.Add(OverlayQuad::FromRect({0, 0, 5, 5}, Color::white(), c));  // another texture
     OverlayQuad q = OverlayQuad::FromRect({0, 0, 5, 5});
@@ -229,9 +241,83 @@ TEST_F(OverlayTest, QuadsShareDrawCallsUntilStateChanges) {
     b.Add(OverlayQuad::FromRect({0, 0, 5, 5}));  // clip off again
   });
   Grab();
-  EXPECT_EQ(rs->overlay().drawCalls(), 4);
-  EXPECT_EQ(rs->stats().overlayDrawCalls, 4);
+  EXPECT_EQ(rs->overlay().drawCalls(), 6);
+  EXPECT_EQ(rs->stats().overlayDrawCalls, 6);
 }
+
+// A large rounded box is drawn as a plain middle and bands along its edges where the distance
+// is worked out. Every pixel must come out as the whole box's distance says, drawn once (half
+// transparent, a pixel drawn twice or missed shows), wherever and however turned the box lies.
+struct BoxCase {
+  const char* name;
+  Vec2 origin;      // bottom-left corner, pixels
+  float angle;      // degrees, counter-clockwise about the origin
+  Vec4 params;      // width, height, corner radius, softness
+  bool textured;
+};
+
+class RoundedBoxTest : public OverlayTest, public ::testing::WithParamInterface<BoxCase> {};
+
+float RoundedBoxAlpha(Vec2 local, Vec4 params) {
+  const Vec2 half{params.x * 0.5f, params.y * 0.5f};
+  const float r = std::clamp(params.z, 0.0f, std::min(half.x, half.y));
+  const Vec2 q{std::fabs(local.x - half.x) - half.x + r, std::fabs(local.y - half.y) - half.y + r};
+  const float outside = std::sqrt(std::max(q.x, 0.0f) * std::max(q.x, 0.0f) + std::max(q.y, 0.0f) * std::max(q.y, 0.0f));
+  const float d = outside + std::min(std::max(q.x, q.y), 0.0f) - r;
+  return std::clamp(0.5f - d / std::max(params.w, 1.0f), 0.0f, 1.0f);
+}
+
+TEST_P(RoundedBoxTest, SplitBoxDrawsEveryPixelAsTheWholeBoxWould) {
+  const BoxCase& c = GetParam();
+  const float a = c.angle * mathf::kDeg2Rad;
+  const Vec2 ex{std::cos(a), std::sin(a)}, ey{-std::sin(a), std::cos(a)};  // unit axes of the box
+  Texture* white = engine.CreateAsset<Texture>(2, 2);
+  for (int k = 0; k < 4; ++k) white->SetPixel(k % 2, k / 2, Color::white());
+  Draw([&](OverlayBatch& b) {
+    OverlayQuad q;
+    q.corners[0] = c.origin;
+    q.corners[1] = c.origin + ey * c.params.y;
+    q.corners[2] = c.origin + ex * c.params.x + ey * c.params.y;
+    q.corners[3] = c.origin + ex * c.params.x;
+    q.color = Color{0.2f, 0.9f, 0.6f, 0.5f};
+    q.mode = OverlayMode::RoundedRect;
+    q.params = c.params;
+    q.texture = c.textured ? white : nullptr;
+    b.Add(q);
+  });
+  EXPECT_EQ(rs->overlay().drawCalls(), 2) << c.name << ": bands, then the plain middle";
+  int checked = 0, wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Vec2 d = Vec2{x + 0.5f, y + 0.5f} - c.origin;
+      const Vec2 local{d.x * ex.x + d.y * ex.y, d.x * ey.x + d.y * ey.y};
+      // Pixel centres on the box's outline may fall either way.
+      const float margin = std::min({std::fabs(local.x), std::fabs(local.y), std::fabs(local.x - c.params.x),
+                                     std::fabs(local.y - c.params.y)});
+      if (margin < 0.01f) continue;
+      const bool inside = local.x > 0 && local.y > 0 && local.x < c.params.x && local.y < c.params.y;
+      const float alpha = inside ? 0.5f * RoundedBoxAlpha(local, c.params) : 0.0f;
+      const Color got = At(x, y);
+      ++checked;
+      if (std::fabs(got.g - 0.9f * alpha) > 2.5f / 255.0f || std::fabs(got.b - 0.6f * alpha) > 2.5f / 255.0f) {
+        if (++wrong <= 5) ADD_FAILURE() << c.name << ": pixel (" << x << ", " << y << ") green " << got.g << ", want " << 0.9f * alpha;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << c.name << ", of " << checked << " pixels";
+}
+
+const BoxCase kBoxCases[] = {
+    {"on whole pixels", {20, 30}, 0.0f, {150, 200, 24, 1}, false},
+    {"between pixels", {20.4f, 30.7f}, 0.0f, {149.3f, 200.6f, 24, 1}, false},
+    {"soft edges", {20, 30}, 0.0f, {150, 200, 10, 6}, false},
+    {"turned", {80, 20}, 30.0f, {110, 180, 18, 1}, false},
+    {"textured", {20.5f, 30}, 0.0f, {150, 200, 24, 2}, true},
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundedBoxTest, ::testing::ValuesIn(kBoxCases));
 
 TEST_F(OverlayTest, CustomOverlayMaterialDrawsWithItsShader) {
   Shader* stripes = Shader::CreateOverlay(engine, "Stripes",

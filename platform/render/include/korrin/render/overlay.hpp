@@ -7,8 +7,11 @@
 // they added. The batch itself needs no GL, so layout tests can inspect the quads directly.
 //
 // Drawing: consecutive quads share one draw call while they use the same material, clip and
-// texture; quads without a texture fit into any call (they sample nothing). So text over plain
-// or rounded panels is one call per font size; switching between textures starts a new call.
+// texture (quads without a texture fit into any call of a material of one's own) and, with the
+// interface's own shader, cost the same work per pixel: textured (text and images), plain, or
+// rounded. A software rasteriser runs every path a call's shader has on every pixel, so a panel
+// in a call with text would pay for a texture fetch per pixel. A large rounded box is drawn as
+// a plain middle and bands along its edges, the only place its corners and edges need working out.
 #include <cstdint>
 #include <span>
 #include <vector>

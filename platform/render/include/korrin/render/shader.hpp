@@ -23,8 +23,9 @@
 // only in them still draw in one instanced call.
 //
 // Overlay layout (Shader::CreateOverlay): location 0 vec2 a_Position (pixels), 1 vec2 a_UV,
-// 2 vec4 a_Color, 3 vec4 a_Params, 4 vec4 a_Params2, 5 vec2 a_Extra (x: OverlayMode, y: 1 when
-// the quad has a texture, 0 when it is plain white); uniforms u_ScreenSize and sampler2D u_Tex.
+// 2 vec4 a_Color, 3 vec4 a_Params, 4 vec4 a_Params2, 5 vec4 a_Extra (x: OverlayMode, y: 1 when
+// the quad has a texture, 0 when it is plain white, zw: the vertex's place in the quad's own
+// pixels, v_Local); uniforms u_ScreenSize and sampler2D u_Tex.
 // Overlay bodies are compiled per batch content (see UseOverlay); OverlayTexture() fetches only
 // when the batch has textured quads.
 //
