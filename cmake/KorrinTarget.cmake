@@ -7,6 +7,11 @@ if(KORRIN_SANITIZE)
   target_compile_options(korrin_warnings INTERFACE
     $<BUILD_INTERFACE:-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined>)
   target_link_options(korrin_warnings INTERFACE -fsanitize=address,undefined)
+  # GCC's may-be-uninitialized analysis misfires on instrumented code (std::regex's states).
+  target_compile_options(korrin_warnings INTERFACE $<BUILD_INTERFACE:$<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>>)
+  # Every program of this build gets the sanitizers' run-time settings compiled in.
+  target_sources(korrin_warnings INTERFACE
+    $<BUILD_INTERFACE:$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp>>)
 endif()
 set(KORRIN_EXPORTED_TARGETS korrin_warnings CACHE INTERNAL "")
 
