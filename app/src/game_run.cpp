@@ -95,6 +95,7 @@ int RunGame(Engine& engine, const Options& options, bool window) {
   if (options.autoplay || !window) {
     AutoplayOptions ao;
     ao.levels = options.play.value_or(window ? 0 : kHeadlessLevels);
+    ao.memoryColumns = options.levelStats;
     bot = &StartAutoplay(engine, ao);
   }
   if (window) {

@@ -67,6 +67,7 @@ bool ParseCount(std::string_view text, uint64_t max, uint64_t& out) { return Par
 std::string CheckCombination(const Options& o, std::span<const Demo> demos) {
   if (o.display == DisplayMode::Headless && o.fullscreen) return "--fullscreen needs a window; --headless opens none";
   if (o.play && !o.autoplay && o.display != DisplayMode::Headless) return "--play needs --autoplay or --headless: only the bot stops after a number of levels";
+  if (o.levelStats && !o.autoplay && o.display != DisplayMode::Headless) return "--level-stats needs --autoplay or --headless: the figures go on the bot's level lines";
   if (!o.demo.empty()) {
     const std::string demo = "--demo " + o.demo + " runs a demo, not the game";
     if (o.level) return "--level needs the game; " + demo;
@@ -184,6 +185,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args, std::span<const D
     } else if (arg == "--autoplay") {
       if (!noValue()) return r;
       o.autoplay = true;
+    } else if (arg == "--level-stats") {
+      if (!noValue()) return r;
+      o.levelStats = true;
     } else if (arg == "--mute") {
       if (!noValue()) return r;
       o.mute = true;
@@ -235,6 +239,8 @@ std::string UsageText(std::span<const Demo> demos) {
          "  --reset-progress    forget the saved progress, then play from level 1\n"
          "  --autoplay          the bot plays, through the same pointer a player uses\n"
          "  --play N            with --autoplay or --headless: stop once the bot has finished N levels\n"
+         "  --level-stats       with --autoplay or --headless: tweens running, live event listeners and\n"
+         "                      resident memory on every level line, taken as the level scene is built\n"
          "  --mute              no sound\n"
          "  --seconds N         stop after N seconds\n"
          "  --frames N          stop after N frames (headless: frames of 1/60 s)\n"

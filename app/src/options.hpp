@@ -39,6 +39,7 @@ struct Options {
   bool resetProgress = false;     // --reset-progress
   bool autoplay = false;          // --autoplay: the bot plays through the pointer
   std::optional<int> play;        // --play N: levels the bot finishes before the run ends
+  bool levelStats = false;        // --level-stats: tweens, listeners and resident memory on the bot's level lines
   std::optional<int64_t> frames;  // --frames N: stop after N frames
   bool mute = false;
   int width = 540, height = 960;

@@ -110,6 +110,8 @@ TEST(Options, RefusedOptionsAndCombinationsSayWhy) {
       {{"--level", "1000001"}, "--level needs a level number from 1, got '1000001'"},
       {{"--play", "0", "--autoplay"}, "--play needs a number of levels from 1 to 1000000, got '0'"},
       {{"--play", "3"}, "--play needs --autoplay or --headless: only the bot stops after a number of levels"},
+      {{"--level-stats"}, "--level-stats needs --autoplay or --headless: the figures go on the bot's level lines"},
+      {{"--autoplay", "--level-stats=1"}, "--level-stats takes no value (got '1')"},
       {{"--frames", "0"}, "--frames needs a number of frames from 1 to 100000000, got '0'"},
       {{"--frames", "2.5"}, "--frames needs a number of frames from 1 to 100000000, got '2.5'"},
       {{"--mute=1"}, "--mute takes no value (got '1')"},
@@ -141,20 +143,23 @@ TEST(Options, TheDefaultDemoDependsOnWhetherAnythingIsDrawn) {
 
 TEST(Options, TheGamesOwnOptions) {
   auto r = Parse({"--level", "3", "--levels", "mine", "--reset-progress", "--autoplay", "--play=4", "--frames", "120",
-                  "--mute", "--screenshot", "x.png"});
+                  "--level-stats", "--mute", "--screenshot", "x.png"});
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.options.level.value(), 3);
   EXPECT_EQ(r.options.levelsDir, "mine");
   EXPECT_TRUE(r.options.resetProgress);
   EXPECT_TRUE(r.options.autoplay);
   EXPECT_EQ(r.options.play.value(), 4);
+  EXPECT_TRUE(r.options.levelStats);
   EXPECT_EQ(r.options.frames.value(), 120);
   EXPECT_TRUE(r.options.mute);
   EXPECT_TRUE(r.options.demo.empty()) << "the game, not a demo";
   const auto plain = Parse({}).options;
-  EXPECT_FALSE(plain.level || plain.play || plain.frames || plain.autoplay || plain.resetProgress || plain.mute);
+  EXPECT_FALSE(plain.level || plain.play || plain.frames || plain.autoplay || plain.resetProgress || plain.mute ||
+               plain.levelStats);
   EXPECT_TRUE(Parse({"--demo", "render", "--mute", "--seconds", "2"}).ok()) << "a demo plays sound too";
   EXPECT_TRUE(Parse({"--headless", "--play", "2"}).ok()) << "the bot plays every headless run";
+  EXPECT_TRUE(Parse({"--headless", "--level-stats"}).ok());
 }
 
 TEST(Options, UsageListsTheGamesOptionsAndTheDemos) {
@@ -162,7 +167,7 @@ TEST(Options, UsageListsTheGamesOptionsAndTheDemos) {
   EXPECT_NE(usage.find("--demo NAME         run a demo scene instead of the game: core, render, packages"),
             std::string::npos)
       << usage;
-  for (const char* option : {"--level N", "--levels DIR", "--reset-progress", "--autoplay", "--play N", "--mute",
+  for (const char* option : {"--level N", "--levels DIR", "--reset-progress", "--autoplay", "--play N", "--level-stats", "--mute",
                              "--frames N", "--headless          no window; nobody can play there, so the bot plays"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
