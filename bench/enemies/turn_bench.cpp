@@ -9,7 +9,8 @@
 //
 // BM_WholeTurn: levels of 42 blocks on a 7 x 12 field; a new level is built (outside the timing)
 // when one ends or has played eight turns, so every timed turn is a turn of play (goal 500x).
-// BM_Level60: levels of 60 blocks played from their first turn to their end (goal 1000x).
+// BM_Level60: the built-in pack's 60-block level played from its first turn to its end, won or
+// lost, then again (goal 1000x).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "events/GameEvent.hpp"
 #include "game/Playfield.hpp"
 #include "game/gameplay/EnemyManager.hpp"
+#include "game/levels/LevelFile.hpp"
 #include "input/Drag.hpp"
 #include "korrin/core/engine.hpp"
 #include "korrin/core/input.hpp"
@@ -43,17 +45,11 @@ PlayfieldDesc Field(uint64_t seed) {
   return d;
 }
 
-// 60 blocks of 1 to 4 points on nine rows of a 7 x 12 field, three cells left open.
-PlayfieldDesc Field60(uint64_t seed) {
-  korrin::Random::Seed(seed);
-  PlayfieldDesc d;
-  d.columns = 7;
-  d.rows = 12;
-  d.playerHealth = 1e6f;
-  for (int r = 3; r < 12; ++r)
-    for (int c = 0; c < d.columns; ++c)
-      if (!(r == 11 && c % 3 == 0)) d.blocks.push_back({c, r, static_cast<float>(korrin::Random::Range(1, 5)), 1});
-  return d;
+// The built-in pack's level of 60 blocks, as the game plays it; null when the pack has none.
+const PlayfieldDesc* Pack60() {
+  for (const LevelDesc& l : BuiltInLevelPack().levels)
+    if (l.field.blocks.size() == 60) return &l.field;
+  return nullptr;
 }
 
 // One level in its own engine; counts its turns and game events.
@@ -157,8 +153,19 @@ void PlayTurns(benchmark::State& state, Field field, int maxTurns, bool touch, d
 
 void BM_WholeTurn(benchmark::State& state) { PlayTurns(state, Field, 8, state.range(0) == 1, 500.0); }
 
-// A 60-block level headless with rendering off and a touch pointer, each level played to its end.
-void BM_Level60(benchmark::State& state) { PlayTurns(state, Field60, 1000, true, 1000.0); }
+// The pack's 60-block level headless with rendering off and a touch pointer, played to its end
+// (won or lost) again and again.
+void BM_Level60(benchmark::State& state) {
+  const PlayfieldDesc* level = Pack60();
+  if (!level) {
+    state.SkipWithError("the built-in level pack has no level of 60 blocks");
+    return;
+  }
+  PlayTurns(state, [level](uint64_t seed) {
+    korrin::Random::Seed(seed);
+    return *level;
+  }, 1000, true, 1000.0);
+}
 
 // touch: the pointer leaves after each release; mouse: it stays, and the interface's event
 // system looks for what is under it every frame.

@@ -157,7 +157,11 @@ struct LimitSet {
       for (size_t i = 0; i < count; ++i) contexts[i] = &out[i];
     }
   }
-  static size_t BytesPerTween() { return sizeof(double) + 5 * sizeof(float); }
+  // Its arrays: time, duration, inverse, end points and value, and with callbacks the function
+  // and its context.
+  size_t BytesPerTween() const {
+    return sizeof(double) + 5 * sizeof(float) + (callback ? sizeof(LimitCallback) + sizeof(void*) : 0);
+  }
 
   static float One(double& e, double dt, float len, float inv, float a, float b) {
     double t = e + dt;
@@ -261,7 +265,7 @@ double TimeFrames(Set& set, benchmark::IterationCount frames) {
 }
 
 void Report(benchmark::State& state, double korrinS, double tweenyS, double limitS, double wideS, const KorrinSet& k,
-            const TweenySet& t, long korrinAllocs, long tweenyAllocs) {
+            const TweenySet& t, const LimitSet& limit, long korrinAllocs, long tweenyAllocs) {
   const double n = static_cast<double>(state.range(0));
   const double perTweenFrame = static_cast<double>(state.iterations()) * n;
   state.counters["korrin_ns"] = korrinS * 1e9 / perTweenFrame;
@@ -280,7 +284,7 @@ void Report(benchmark::State& state, double korrinS, double tweenyS, double limi
   // use), tweeny's tweens over their number, the limit's arrays.
   state.counters["korrin_heap_bytes"] = static_cast<double>(k.bytes) / static_cast<double>(k.pool->capacity());
   state.counters["tweeny_heap_bytes"] = static_cast<double>(t.bytes) / n;
-  state.counters["limit_bytes"] = static_cast<double>(LimitSet::BytesPerTween());
+  state.counters["limit_bytes"] = static_cast<double>(limit.BytesPerTween());
   state.counters["korrin_allocs_per_frame"] = static_cast<double>(korrinAllocs) / static_cast<double>(state.iterations());
   state.counters["tweeny_allocs_per_frame"] = static_cast<double>(tweenyAllocs) / static_cast<double>(state.iterations());
 }
@@ -329,7 +333,7 @@ void RunSideBySide(benchmark::State& state, bool callback) {
     state.SkipWithError(("the limit disagrees with the pool on " + std::to_string(bad) + " tweens").c_str());
     return;
   }
-  Report(state, korrinS, tweenyS, limitS, wideS, korrin, tweeny, korrinAllocs, tweenyAllocs);
+  Report(state, korrinS, tweenyS, limitS, wideS, korrin, tweeny, limit, korrinAllocs, tweenyAllocs);
 }
 
 void BM_FloatTweens(benchmark::State& state) { RunSideBySide(state, false); }

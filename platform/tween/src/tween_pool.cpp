@@ -369,11 +369,39 @@ void TweenPool::RunUpdateNested(uint32_t slot, const TweenUpdate& u) {
                                            _mm_mul_ps(_mm_load_ps(to_[a] + i), k)));
   // Properties and callbacks after all four values: a callback may touch the others.
   const __m128i apply = _mm_and_si128(ctl, _mm_set1_epi32(kHotApply));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(apply, _mm_setzero_si128())) != 0xFFFF) {
-    for (uint32_t j = i; j < i + 4; ++j)
-      if ((ctl_[j].flags & (kHotApply | kHotDead)) == kHotApply) Apply(j);
-  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(apply, _mm_setzero_si128())) != 0xFFFF) CallbacksOfFour(i);
   return true;
+}
+
+// The properties and callbacks of a group, in order. A tween that wants nothing but its update
+// callback (no property, colour or parameter) is called straight from here, with the arrays it
+// reads held in locals: nothing a callback does moves them. Flags, mode and record are read
+// afresh for each tween, since an earlier callback may have cancelled it or changed them.
+[[gnu::always_inline]] inline void TweenPool::CallbacksOfFour(uint32_t i) {
+  const float* const vx = value_[0];
+  const float* const vy = value_[1];
+  const float* const vz = value_[2];
+  const TweenCtl* const ctl = ctl_;
+  const int32_t* const update = update_;
+  const uint32_t* const slots = slot_;
+  for (uint32_t d = i; d < i + 4; ++d) {
+    const TweenCtl k = ctl[d];
+    if ((k.flags & (kHotApply | kHotDead)) != kHotApply) continue;
+    const int32_t record = update[d];
+    if ((k.mode & (kModeWrites | kModeColor | kModeParam | kModeInUpdate)) || record < 0 || updateTop_ >= 0)
+        [[unlikely]] {
+      Apply(d);
+      continue;
+    }
+    const uint32_t slot = slots[d];
+    const Vec3 v{vx[d], vy[d], vz[d]};
+    const TweenUpdate u{v, {v.x, v.y, v.z, 1.0f}, kNoParam};
+    updateTop_ = slot;
+    TweenUpdateAction& fn = updates_[record];
+    Guarded(cold_[slot], "TweenUpdate", [&] { fn(u); });
+    updateTop_ = -1;
+    if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] EndUpdate(d, slot);
+  }
 }
 #endif
 

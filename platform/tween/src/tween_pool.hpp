@@ -305,6 +305,7 @@ class TweenPool {
   void GeneralUpdate(uint32_t d, double dt, int64_t frame);
   void UpdateOne(uint32_t d, const double deltas[4], int64_t frame);
   bool UpdateFour(uint32_t d, const double deltas[4]);
+  void CallbacksOfFour(uint32_t d);
   void Apply(uint32_t d);
   bool WriteTarget(uint32_t d, ColdTween& c);  // false when the target is gone
   bool CaptureFrom(uint32_t d, ColdTween& c);  // false when the target is gone
