@@ -58,12 +58,9 @@ using korrin::Vec3;
 
 namespace {
 
-Color Mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+// A slightly cool grey as bright as `c` times `level`.
 Color Grey(Color c, float level) {
-  const float l = (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b) * level;
+  const float l = c.Grayscale() * level;
   return {l, l, l * 1.04f, 1};
 }
 
@@ -164,7 +161,7 @@ class Builder {
   const PlayfieldColours& Colours() const { return desc.colours; }
   // The edge behind the player, in a pale shade of the player's colour, so the full health bar in that
   // colour still stands out against it.
-  Color ReturnColour() const { return Mix(Colours().player, Colours().floor, 0.6f); }
+  Color ReturnColour() const { return Color::Lerp(Colours().player, Colours().floor, 0.6f); }
   // Text and lines drawn over `surface`: dark on light palettes, white on dark ones.
   Color InkOn(Color surface) const { return BlockLook::InkOn(surface, look->darkInk, look->lightInk); }
 
@@ -275,8 +272,9 @@ class Builder {
     // A killing hit always takes a block off its last point, so the pieces wear the ramp's first
     // colour, the one the block had.
     const Color last = ramp.front(), next = ramp[std::min<size_t>(1, ramp.size() - 1)];
-    korrin::Ref<korrin::ParticleEmitter> hit = effect("Enemy Hit", Mix(last, Color::white(), 0.35f), Mix(last, next, 0.6f), 14, true);
-    korrin::Ref<korrin::ParticleEmitter> dead = effect("Enemy Dead", last, Mix(last, next, 0.5f), 28, false);
+    korrin::Ref<korrin::ParticleEmitter> hit =
+        effect("Enemy Hit", Color::Lerp(last, Color::white(), 0.35f), Color::Lerp(last, next, 0.6f), 14, true);
+    korrin::Ref<korrin::ParticleEmitter> dead = effect("Enemy Dead", last, Color::Lerp(last, next, 0.5f), 28, false);
     SceneObject::Create("VFX")->AddComponentWith<VFXManager>([&](VFXManager& v) {
       v.enemyHit = hit;
       v.enemyDead = dead;
@@ -327,7 +325,8 @@ class Builder {
       h.mainLabel = playerLabel;
       h.totalHealth = desc.playerHealth;
     });
-    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", Colours().blockRamp[std::min<size_t>(2, Colours().blockRamp.size() - 1)], 0, InkOn(Colours().floor));
+    const Color tankFillColour = Colours().blockRamp[std::min<size_t>(2, Colours().blockRamp.size() - 1)];
+    auto [tankBar, tankFill, tankLabel] = bar("Tank Health", tankFillColour, 0, InkOn(Colours().floor));
     tankBar->AddComponentWith<TankHealthBar>([&, tankFill = tankFill, tankLabel = tankLabel](TankHealthBar& h) {
       h.barFill = tankFill;
       h.mainLabel = tankLabel;
@@ -357,9 +356,10 @@ class Builder {
     korrin::Material* wallMat = Lit(Colours().wall);
     // The edges cast no blob shadow: a shadow as long as a wall would darken the whole floor.
     auto edge = [](SceneObject* o) { o->GetComponentInChildren<korrin::MeshRenderer>()->castShadows = false; };
-    edge(Box("Left Wall", {-w - wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", playfield::kObstacleLayer, wallMat));
-    edge(Box("Right Wall", {w + wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", playfield::kObstacleLayer, wallMat));
-    edge(Box("Far Wall", {0, h / 2, FarZ() + wall / 2}, {2 * w, h, wall}, "Obstacle", playfield::kObstacleLayer, wallMat));
+    const int obstacles = playfield::kObstacleLayer;
+    edge(Box("Left Wall", {-w - wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", obstacles, wallMat));
+    edge(Box("Right Wall", {w + wall / 2, h / 2, zMid}, {wall, h, depth + 2 * wall}, "Obstacle", obstacles, wallMat));
+    edge(Box("Far Wall", {0, h / 2, FarZ() + wall / 2}, {2 * w, h, wall}, "Obstacle", obstacles, wallMat));
     // Across the near edge, behind the player: every path ends on it.
     edge(Box("Return", {0, h / 2, NearZ() - wall / 2}, {2 * w, h, wall}, playfield::kReturnTag, playfield::kReturnLayer,
              Lit(ReturnColour())));
@@ -488,7 +488,7 @@ class Builder {
     // A shade deeper than the player, so it stands out on a light floor; a little emission keeps
     // its shaded side from going dull.
     korrin::MeshRenderer* ball = ballModel->AddComponent<korrin::MeshRenderer>(
-        korrin::PrimitiveType::Sphere, Lit(Mix(Colours().player, look->darkInk, 0.3f)));
+        korrin::PrimitiveType::Sphere, Lit(Color::Lerp(Colours().player, look->darkInk, 0.3f)));
     ball->material().SetColor("_EmissionColor", Color{0.12f, 0.12f, 0.12f, 1});
     SceneObject* jetObj = SceneObject::CreateChild(b->transform(), "Jet");
     korrin::ParticleEmitter* jet = jetObj->AddComponentWith<korrin::ParticleEmitter>([&](korrin::ParticleEmitter& e) {
@@ -499,7 +499,7 @@ class Builder {
       e.startLifetime = {0.3f, 0.3f};
       e.startSpeed = {0, 0};
       e.startSize = {desc.ballRadius * 1.6f, desc.ballRadius * 1.8f};
-      e.startColor = WithAlpha(Colours().player, 0.55f);
+      e.startColor = Colours().player.WithAlpha(0.55f);
       e.sizeOverLifetime.AddKey(0, 1);
       e.sizeOverLifetime.AddKey(1, 0);
       e.castShadows = false;
@@ -529,7 +529,7 @@ class Builder {
     SceneObject* linesObj = SceneObject::Create("Aim Line");
     korrin::LineRenderer* line = linesObj->AddComponent<korrin::LineRenderer>();
     line->SetWidth(0.1f);
-    line->SetColor(WithAlpha(InkOn(Colours().floor), 0.7f));
+    line->SetColor(InkOn(Colours().floor).WithAlpha(0.7f));
     line->dashLength = 0.3f;
     line->gapLength = 0.2f;
     line->castShadows = false;

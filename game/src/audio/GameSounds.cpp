@@ -62,7 +62,8 @@ Samples Hit() {
 
 Samples Death() {
   const Samples crunch = Shaped(LowPass(synth::Noise(0.22f, 0.6f, 11, kRate), 2200), {0.001f, 0.05f, 0.3f, 0.15f});
-  const Samples drop = Shaped(LowPass(synth::Sweep(Wave::Square, 520, 110, 0.26f, 0.35f), 2500), {0.002f, 0.08f, 0.4f, 0.15f});
+  const Samples drop =
+      Shaped(LowPass(synth::Sweep(Wave::Square, 520, 110, 0.26f, 0.35f), 2500), {0.002f, 0.08f, 0.4f, 0.15f});
   const Samples thump = Shaped(synth::Sweep(Wave::Sine, 260, 60, 0.26f, 0.8f), {0.002f, 0.06f, 0.5f, 0.16f});
   return Peak(Mix({{&crunch, 0}, {&drop, 0}, {&thump, 0}}), 0.6f);
 }
@@ -110,8 +111,9 @@ GameSounds::Clips GameSounds::EngineClips() {
 
 void GameSounds::OnCreate() {
   const Clips made = EngineClips();
-  for (auto [mine, engine] : {std::pair{&clips.launch, &made.launch}, {&clips.hit, &made.hit}, {&clips.death, &made.death},
-                              {&clips.hurt, &made.hurt}, {&clips.win, &made.win}, {&clips.fail, &made.fail}})
+  for (auto [mine, engine] : {std::pair{&clips.launch, &made.launch}, {&clips.hit, &made.hit},
+                              {&clips.death, &made.death}, {&clips.hurt, &made.hurt}, {&clips.win, &made.win},
+                              {&clips.fail, &made.fail}})
     if (!mine->get()) *mine = *engine;
 
   AudioSource* own = GetComponent<AudioSource>();

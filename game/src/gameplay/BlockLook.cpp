@@ -36,7 +36,8 @@ int BlockLook::StepFor(float health) const {
 }
 
 korrin::Material& BlockLook::MaterialFor(float health) const {
-  if (rampMaterials.empty()) throw korrin::MissingReference("BlockLook on '" + std::string(DisplayName()) + "': no rampMaterials");
+  if (rampMaterials.empty())
+    throw korrin::MissingReference("BlockLook on '" + std::string(DisplayName()) + "': no rampMaterials");
   return *rampMaterials[static_cast<size_t>(StepFor(health))];
 }
 
