@@ -1,7 +1,7 @@
 // The autoplay driver over a list of level scenes: N levels then stop, a lost level retried
 // through the fail panel's control, the cap, and the fields of the lines it prints.
 #include <cstdio>
-#include <regex>
+#include <optional>
 #include <string>
 
 #include "bot_fixture.hpp"
@@ -40,8 +40,47 @@ class AutoplayTest : public bot_test::LevelsTest {
   }
 };
 
-const std::regex kLevelLine(
-    R"re(level +(\d+)  "([^"]*)" *  (won|lost|capped) +(\d+) shots  score (\d+)  (\d+) stars  health (-?[\d.]+)/([\d.]+)  ([\d.]+) s(  tweens (\d+)  listeners (\d+)  rss ([\d.]+) MB)?)re");
+// A level line read back into its fields; empty when the line is not one. It must print again
+// exactly as it stands, so the spacing of the columns is checked too.
+struct LevelLine {
+  int number = 0;
+  std::string name, verdict;
+  int shots = 0, score = 0, stars = 0;
+  float health = 0, total = 0;
+  double seconds = 0;
+  bool memory = false;
+  int tweens = 0, listeners = 0;
+  double rss = 0;
+};
+
+std::optional<LevelLine> ParseLevelLine(const std::string& line) {
+  LevelLine l;
+  char name[96] = {}, verdict[16] = {};
+  int used = 0;
+  if (std::sscanf(line.c_str(), "level %d \"%95[^\"]\" %15s %d shots score %d %d stars health %f/%f %lf s%n", &l.number, name,
+                  verdict, &l.shots, &l.score, &l.stars, &l.health, &l.total, &l.seconds, &used) != 9)
+    return std::nullopt;
+  l.name = name;
+  l.verdict = verdict;
+  const std::string rest = line.substr(static_cast<size_t>(used));
+  int more = 0;
+  if (!rest.empty()) {
+    if (std::sscanf(rest.c_str(), " tweens %d listeners %d rss %lf MB%n", &l.tweens, &l.listeners, &l.rss, &more) != 3 ||
+        more != static_cast<int>(rest.size()))
+      return std::nullopt;
+    l.memory = true;
+  }
+  char quoted[100], again[300];
+  std::snprintf(quoted, sizeof quoted, "\"%s\"", name);
+  int n = std::snprintf(again, sizeof again, "level %2d  %-16s  %-6s  %3d shots  score %d  %d stars  health %g/%g  %.2f s",
+                        l.number, quoted, verdict, l.shots, l.score, l.stars, static_cast<double>(l.health),
+                        static_cast<double>(l.total), l.seconds);
+  if (l.memory)
+    std::snprintf(again + n, sizeof again - static_cast<size_t>(n), "  tweens %d  listeners %d  rss %.1f MB", l.tweens,
+                  l.listeners, l.rss);
+  if (line != again) return std::nullopt;
+  return l;
+}
 
 TEST_F(AutoplayTest, PlaysTheGivenNumberOfLevelsThroughTheNextControlThenStops) {
   SetLevels({{"First", Easy()}, {"Second", Easy()}});
@@ -53,23 +92,32 @@ TEST_F(AutoplayTest, PlaysTheGivenNumberOfLevelsThroughTheNextControlThenStops) 
   ASSERT_EQ(lines.size(), 4u) << Output();
   const char* names[] = {"First", "Second", "First"};
   for (int i = 0; i < 3; ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, kLevelLine)) << lines[i];
-    EXPECT_EQ(std::stoi(m[1]), i % 2) << "the scene's index";
-    EXPECT_EQ(m[2], names[i]);
-    EXPECT_EQ(m[3], "won");
-    EXPECT_GE(std::stoi(m[4]), 1);
-    EXPECT_EQ(m[5], "200") << "100 per block at the start";
-    EXPECT_EQ(m[6], "3");
-    EXPECT_EQ(m[8], "3");
-    ASSERT_TRUE(m[10].matched) << "the memory columns";
-    EXPECT_GT(std::stoi(m[12]), 0) << "the level's listeners";
-    EXPECT_GT(std::stod(m[13]), 1.0) << "resident megabytes";
+    const std::optional<LevelLine> l = ParseLevelLine(lines[i]);
+    ASSERT_TRUE(l) << lines[i];
+    EXPECT_EQ(l->number, i % 2) << "the scene's index";
+    EXPECT_EQ(l->name, names[i]);
+    EXPECT_EQ(l->verdict, "won");
+    EXPECT_GE(l->shots, 1);
+    EXPECT_EQ(l->score, 200) << "100 per block at the start";
+    EXPECT_EQ(l->stars, 3);
+    EXPECT_EQ(l->total, 3);
+    ASSERT_TRUE(l->memory) << "the memory columns";
+    EXPECT_GT(l->listeners, 0) << "the level's listeners";
+    EXPECT_GT(l->rss, 1.0) << "resident megabytes";
   }
-  EXPECT_TRUE(std::regex_search(lines[3], std::regex(R"(^autoplay: done  3 levels  3 won  0 lost  0 capped  \d+ shots  )")))
+  int shots = 0, used = 0;
+  int t0, t1, t2, l0, l1, l2;
+  double seconds = 0, r0, r1, r2;
+  ASSERT_EQ(std::sscanf(lines[3].c_str(),
+                        "autoplay: done  3 levels  3 won  0 lost  0 capped  %d shots  %lf s  tweens %d..%d max %d  "
+                        "listeners %d..%d max %d  rss %lf..%lf max %lf MB%n",
+                        &shots, &seconds, &t0, &t1, &t2, &l0, &l1, &l2, &r0, &r1, &r2, &used),
+            11)
       << lines[3];
-  EXPECT_TRUE(std::regex_search(lines[3], std::regex(R"(tweens \d+\.\.\d+ max \d+  listeners \d+\.\.\d+ max \d+  rss [\d.]+\.\.[\d.]+ max [\d.]+ MB$)")))
-      << lines[3];
+  EXPECT_EQ(used, static_cast<int>(lines[3].size())) << lines[3];
+  EXPECT_GE(shots, 3);
+  EXPECT_GE(t2, std::max(t0, t1));
+  EXPECT_GE(r2, std::max(r0, r1));
   EXPECT_EQ(Scenes::activeIndex(), 0) << "the third level is the first again, and no fourth was asked for";
 }
 
@@ -81,13 +129,13 @@ TEST_F(AutoplayTest, ALostLevelIsRetriedThroughTheRetryControl) {
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 3u) << Output();
   for (int i = 0; i < 2; ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, kLevelLine)) << lines[i];
-    EXPECT_EQ(m[2], "Hopeless") << "the same level again";
-    EXPECT_EQ(m[3], "lost");
-    EXPECT_EQ(m[4], "1");
-    EXPECT_FALSE(m[10].matched);
-    EXPECT_LE(std::stod(m[7]), 0);
+    const std::optional<LevelLine> l = ParseLevelLine(lines[i]);
+    ASSERT_TRUE(l) << lines[i];
+    EXPECT_EQ(l->name, "Hopeless") << "the same level again";
+    EXPECT_EQ(l->verdict, "lost");
+    EXPECT_EQ(l->shots, 1);
+    EXPECT_FALSE(l->memory);
+    EXPECT_LE(l->health, 0);
   }
   EXPECT_TRUE(lines[2].starts_with("autoplay: done  2 levels  0 won  2 lost  0 capped  2 shots")) << lines[2];
 }
@@ -103,10 +151,10 @@ TEST_F(AutoplayTest, ALevelReachingTheShotCapEndsTheRunWithAnError) {
   EXPECT_EQ(Run(o), 1);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 3u) << Output();
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(lines[0], m, kLevelLine)) << lines[0];
-  EXPECT_EQ(m[3], "capped");
-  EXPECT_EQ(m[4], "2");
+  const std::optional<LevelLine> l = ParseLevelLine(lines[0]);
+  ASSERT_TRUE(l) << lines[0];
+  EXPECT_EQ(l->verdict, "capped");
+  EXPECT_EQ(l->shots, 2);
   EXPECT_EQ(lines[1], "autoplay: error: level 0 \"Fortress\" not won within 2 shots");
   EXPECT_TRUE(lines[2].starts_with("autoplay: done  1 levels  0 won  0 lost  1 capped  2 shots")) << lines[2];
 }
@@ -137,7 +185,11 @@ TEST_F(AutoplayTest, ProgressLinesComeEveryGivenNumberOfLevels) {
   for (double t = 0; t < 600 && !engine.quitRequested(); t += kFrame) Step();
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 8u) << Output();
-  EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(autoplay: 2 levels  2 won  0 lost  \d+ shots  [\d.]+ s)"))) << lines[2];
+  int shots = 0, used = 0;
+  double seconds = 0;
+  EXPECT_EQ(std::sscanf(lines[2].c_str(), "autoplay: 2 levels  2 won  0 lost  %d shots  %lf s%n", &shots, &seconds, &used), 2)
+      << lines[2];
+  EXPECT_EQ(used, static_cast<int>(lines[2].size())) << lines[2];
   EXPECT_TRUE(lines[5].starts_with("autoplay: 4 levels  4 won")) << lines[5];
   EXPECT_TRUE(lines[7].starts_with("autoplay: done  5 levels")) << lines[7];
 }

@@ -1,6 +1,6 @@
 // Autoplay through the game's own scenes: the launcher, the level loader, the panels and their
 // buttons, for a small pack.
-#include <regex>
+#include <string>
 
 #include "bot_fixture.hpp"
 #include "game/KorrinGame.hpp"
