@@ -2,9 +2,11 @@
 #if defined(HAVE_KORRIN_GAME) && defined(HAVE_KORRIN_PLATFORM_RENDER)
 #include "game_run.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "demo.hpp"
 #include "game/KorrinGame.hpp"
@@ -25,9 +27,9 @@ namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr int kHeadlessLevels = 1;  // levels the bot plays headless without --play
-// After the bot's last level, headless frames run on for a screenshot until the end panel shows
-// (the ball may still be on its way back) and then until the card has flown in and shown its
-// stars; at most kEndPanelWaitFrames in all.
+// After the bot's last level the game runs on, for a screenshot or a watcher, until the end panel
+// shows (the ball may still be on its way back) and then until the card has flown in and shown
+// its stars; at most kEndPanelWaitFrames in all.
 constexpr int kEndPanelFrames = 110;
 constexpr int kEndPanelWaitFrames = 60 * 60;
 
@@ -43,12 +45,25 @@ class FrameLimit : public EngineSystem {
   int64_t frames_;
 };
 
-void ShowEndPanel(Engine& engine) {
+// Frame by frame: the bot has asked the engine to quit, which its run loops would honour. In a
+// window the frames take real time, at most 60 a second.
+void ShowEndPanel(Engine& engine, bool realClock) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  auto step = [&] {
+    if (!realClock) {
+      engine.Step(kHeadlessStep);
+      return;
+    }
+    std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kHeadlessStep)));
+    const Clock::time_point now = Clock::now();
+    engine.Step(std::chrono::duration<double>(now - last).count());
+    last = now;
+  };
   auto shown = [] { return SceneObject::Find(game_scene::kWinPanelName) || SceneObject::Find(game_scene::kFailPanelName); };
-  for (int i = 0; i < kEndPanelWaitFrames && !shown(); ++i) engine.Step(kHeadlessStep);
-  // Step by step: the bot has asked the engine to quit, which RunFrames would honour.
+  for (int i = 0; i < kEndPanelWaitFrames && !shown(); ++i) step();
   if (shown())
-    for (int i = 0; i < kEndPanelFrames; ++i) engine.Step(kHeadlessStep);
+    for (int i = 0; i < kEndPanelFrames; ++i) step();
 }
 
 bool PrintFaults(const LevelPack& pack) {
@@ -98,13 +113,17 @@ int RunGame(Engine& engine, const Options& options, bool window) {
     ao.memoryColumns = options.levelStats;
     bot = &StartAutoplay(engine, ao);
   }
+  const bool timed = options.seconds > 0 || options.frames;
   if (window) {
     engine.RunRealClock(options.seconds > 0 ? options.seconds : -1);
+    // A watcher sees how the last level ended (a run stopped by a closed window or a time limit
+    // ends at once).
+    if (bot && AutoplayResult(*bot).finished && !timed) ShowEndPanel(engine, true);
   } else {
     const int64_t frames = options.seconds > 0 ? static_cast<int64_t>(std::llround(options.seconds / kHeadlessStep)) : -1;
     while (!engine.quitRequested() && (frames < 0 || Time::frameCount() < frames)) engine.Step(kHeadlessStep);
     const bool botDone = bot && AutoplayResult(*bot).finished;
-    if (botDone && !options.screenshot.empty()) ShowEndPanel(engine);
+    if (botDone && !options.screenshot.empty()) ShowEndPanel(engine, false);
     std::printf("korrin: %lld frames, level %d of %d open ('%s'), level progress %d\n",
                 static_cast<long long>(Time::frameCount()), Scenes::activeIndex(), count, Scenes::activeName().c_str(),
                 LevelLoader::level());

@@ -303,6 +303,22 @@ TEST_F(Cli, PastTheLastLevelTheSeedFixesTheShuffledOrder) {
   EXPECT_NE(replay("12"), first);
 }
 
+TEST_F(Cli, AScreenshotAfterTheBotsLastLevelShowsTheResultCard) {
+  const Result r = Run({"--headless", "--play", "1", "--size", "270x480", "--screenshot", "win.png", "--data-dir",
+                        data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  korrin::ReadImage((root / "win.png").string(), pixels, w, h);
+  ASSERT_EQ(w, 270);
+  // The middle star, grown: gold where the card rests (at the middle, its stars 40 canvas units
+  // below the card's centre; a quarter pixel a unit).
+  const korrin::Color star = korrin::PixelOf(pixels, w, h, w / 2, h / 2 - 10);
+  EXPECT_GT(star.r, 0.85f);
+  EXPECT_NEAR(star.g, 0.72f, 0.08f);
+  EXPECT_LT(star.b, 0.45f);
+}
+
 TEST_F(Cli, TheGameDrawsItsStartPanelHeadless) {
   const Result r = Run({"--headless", "--frames", "30", "--size", "135x240", "--screenshot", "game.png", "--data-dir",
                         data.string()});

@@ -163,7 +163,6 @@ Panels BuildPanels(int number) {
   Text(p.win->transform(), "Title", "LEVEL " + std::to_string(number) + " CLEARED", {0, 420}, {1000, 120}, 84,
        kButtonInk);
   VelkorGUI::ResultCardStyle card;
-  card.centre = {0, 80};
   card.size = {760, 420};
   card.scoreY = 120;
   card.scoreFontSize = 72;

@@ -24,7 +24,7 @@ korrin::RectTransform* Place(korrin::SceneObject* o, korrin::Vec2 centre, korrin
 ResultCardParts BuildResultCard(korrin::Transform& parent, const ResultCardStyle& style) {
   ResultCardParts parts;
   korrin::SceneObject* cardObj = korrin::CreateUiObject("Result Card", &parent);
-  korrin::RectTransform* card = Place(cardObj, style.centre, style.size);
+  korrin::RectTransform* card = Place(cardObj, {0, 0}, style.size);
   korrin::Image* back = cardObj->AddComponent<korrin::Image>();
   back->SetColor(style.panel);
   back->cornerRadius = 26;

@@ -18,8 +18,8 @@ namespace VelkorGUI {
 class CardUI;
 class StarUI;
 
+// The card rests at its parent's centre: CardUI flies it to local (0, 0, 0) whenever it shows.
 struct ResultCardStyle {
-  korrin::Vec2 centre{0, 0};  // anchored position, from the parent's centre (canvas units)
   korrin::Vec2 size{600, 350};
   korrin::Color panel{0.18f, 0.2f, 0.36f, 0.97f};
   korrin::Color ink = korrin::Color::white();
