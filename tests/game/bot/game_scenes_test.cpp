@@ -5,6 +5,7 @@
 #include "bot_fixture.hpp"
 #include "game/KorrinGame.hpp"
 #include "game/bot/Autoplay.hpp"
+#include "game/levels/LevelLoader.hpp"
 
 using namespace korrin;
 
@@ -46,6 +47,35 @@ TEST_F(GameScenesTest, AutoplayPlaysThePackInOrderThroughTheLauncherAndTheNextBu
   // After the last level a shuffled one follows.
   EXPECT_NE(lines[3].find("  won  "), std::string::npos) << lines[3];
   EXPECT_TRUE(lines[4].starts_with("autoplay: done  4 levels  4 won  0 lost")) << lines[4];
+}
+
+// The drag and the button clicks are measured on the screen as it is: small, large, landscape.
+TEST_F(GameScenesTest, AutoplayPlaysOnEveryScreenSize) {
+  const struct {
+    int width, height;
+  } sizes[] = {{540, 960}, {1440, 2560}, {1920, 1080}, {320, 480}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    Screen::SetSize(size.width, size.height);
+    Engine e;  // a fresh one per size; autoplay installs its own input
+    LevelPack pack;
+    pack.source = "test";
+    pack.levels = {Level("One", {{1, 4, 2}, {5, 5, 2}}), Level("Two", {{3, 3, 3}, {0, 6, 1}})};
+    InstallGameScenes(e, pack);
+    LevelLoader::SetLevel(1);  // each size from the first level
+    e.LoadSceneNow(0);
+    AutoplayOptions o;
+    o.levels = 2;
+    o.out = out;
+    o.progress = false;
+    const AutoplaySystem& system = StartAutoplay(e, o);
+    for (double t = 0; t < 300 && !e.quitRequested(); t += kFrame) e.Step(kFrame);
+    const AutoplayTotals& totals = AutoplayResult(system);
+    EXPECT_EQ(totals.exitStatus, 0) << Output();
+    ASSERT_EQ(totals.played.size(), 2u) << Output();
+    EXPECT_EQ(totals.played[1].name, "Two") << "the Next button was clicked";
+    EXPECT_EQ(totals.won, 2);
+  }
 }
 
 }  // namespace
