@@ -49,6 +49,29 @@ TEST_F(GameScenesTest, AutoplayPlaysThePackInOrderThroughTheLauncherAndTheNextBu
   EXPECT_TRUE(lines[4].starts_with("autoplay: done  4 levels  4 won  0 lost")) << lines[4];
 }
 
+TEST_F(GameScenesTest, ALostLevelIsPlayedAgainThroughTheRetryButton) {
+  LevelPack pack;
+  pack.source = "test";
+  pack.levels = {Level("Hopeless", {{0, 0, 40}, {6, 0, 40}}, 1), Level("After", {{3, 4, 1}})};
+  InstallGameScenes(engine, pack);
+  engine.LoadSceneNow(0);
+  AutoplayOptions o;
+  o.levels = 3;
+  o.out = out;
+  o.progress = false;
+  const AutoplaySystem& system = StartAutoplay(engine, o);
+  for (double t = 0; t < 300 && !engine.quitRequested(); t += kFrame) Step();
+  const AutoplayTotals& totals = AutoplayResult(system);
+  ASSERT_EQ(totals.played.size(), 3u) << Output();
+  for (const AutoplayLevel& l : totals.played) {
+    EXPECT_EQ(l.number, 1);
+    EXPECT_EQ(l.name, "Hopeless");
+    EXPECT_EQ(l.verdict, AutoplayLevel::Verdict::Lost);
+  }
+  EXPECT_EQ(LevelLoader::level(), 1) << "a retry keeps the progress";
+  EXPECT_EQ(totals.exitStatus, 0);
+}
+
 // The drag and the button clicks are measured on the screen as it is: small, large, landscape.
 TEST_F(GameScenesTest, AutoplayPlaysOnEveryScreenSize) {
   const struct {
