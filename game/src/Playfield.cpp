@@ -350,9 +350,22 @@ class Builder {
     const float w = HalfWidth(), h = Height(), wall = 0.4f;
     const float zMid = 0.5f * (FarZ() + NearZ());
     const float depth = FarZ() - NearZ();
+    // The floor is one collider drawn as a strip per column, every other one a shade towards the
+    // walls so the columns read at a glance when aiming; the outer strips reach under the walls.
+    // Strips side by side cost no more pixels than one floor.
     SceneObject* floor = Box("Floor", {0, -0.05f, zMid}, {2 * w + 2 * wall, 0.1f, depth + 2 * wall}, "Untagged",
-                             playfield::kFloorLayer, Lit(Colours().floor));
-    floor->GetComponentInChildren<korrin::MeshRenderer>()->castShadows = false;
+                             playfield::kFloorLayer, nullptr);
+    korrin::Material* floorMat = Lit(Colours().floor);
+    korrin::Material* laneMat = Lit(Color::Lerp(Colours().floor, Colours().wall, 0.14f));
+    for (int c = 0; c < desc.columns; ++c) {
+      const float left = c == 0 ? -w - wall : field.CellPosition(c, 0).x - 0.5f * desc.cellPitch;
+      const float right = c == desc.columns - 1 ? w + wall : field.CellPosition(c, 0).x + 0.5f * desc.cellPitch;
+      SceneObject* strip = SceneObject::CreateChild(floor->transform(), "Visual");
+      strip->transform().SetPosition({0.5f * (left + right), -0.05f, zMid});
+      strip->transform().SetLocalScale({right - left, 0.1f, depth + 2 * wall});
+      strip->AddComponent<korrin::MeshRenderer>(korrin::PrimitiveType::Cube, c % 2 ? laneMat : floorMat)->castShadows =
+          false;
+    }
     korrin::Material* wallMat = Lit(Colours().wall);
     // The edges cast no blob shadow: a shadow as long as a wall would darken the whole floor.
     auto edge = [](SceneObject* o) { o->GetComponentInChildren<korrin::MeshRenderer>()->castShadows = false; };

@@ -70,7 +70,7 @@ TEST_F(LookDraw, TheFrameShowsTheLevelsPalette) {
   EXPECT_NEAR(sky.g, d.colours.background.g, 0.02f);
   EXPECT_NEAR(sky.b, d.colours.background.b, 0.02f);
   float floorLight = 0, topLight = 0;
-  EXPECT_TRUE(Shaded(At(field.CellPosition(5, 4)), d.colours.floor, &floorLight)) << "an empty cell";
+  EXPECT_TRUE(Shaded(At(field.CellPosition(4, 4)), d.colours.floor, &floorLight)) << "an empty cell of an even column";
   EXPECT_TRUE(Shaded(At(field.CellPosition(5, d.rows - 1) + Vec3{0, d.blockSize, 0.7f}), d.colours.wall)) << "the far wall's top";
   // Near a corner of the block's top face, beside its number.
   SceneObject& block = *field.blocks[0];

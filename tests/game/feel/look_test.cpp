@@ -78,7 +78,20 @@ TEST_F(LookTest, ThePaletteReachesEveryMaterial) {
   const PlayfieldColours& c = d.colours;
 
   EXPECT_TRUE(SameColour(field.camera->backgroundColor, c.background));
-  EXPECT_TRUE(SameColour(ModelColour(SceneObject::RequireFind("Floor")), c.floor));
+  // The floor's strips, one per column: the floor's colour, every other one a shade towards the walls.
+  std::vector<MeshRenderer*> strips;
+  SceneObject::RequireFind("Floor").GetComponentsInChildren(strips);
+  ASSERT_EQ(strips.size(), static_cast<size_t>(d.columns));
+  for (size_t i = 0; i < strips.size(); ++i) {
+    const Color got = strips[i]->sharedMaterial()->color();
+    if (i % 2 == 0) {
+      EXPECT_TRUE(SameColour(got, c.floor)) << "column " << i;
+      continue;
+    }
+    EXPECT_FALSE(SameColour(got, c.floor)) << "column " << i;
+    EXPECT_GT(got.b, c.floor.b) << "towards the blue wall, column " << i;
+    EXPECT_LT(got.b, c.wall.b) << "column " << i;
+  }
   for (const char* wall : {"Left Wall", "Right Wall", "Far Wall"})
     EXPECT_TRUE(SameColour(ModelColour(SceneObject::RequireFind(wall)), c.wall)) << wall;
   EXPECT_TRUE(SameColour(ModelColour(SceneObject::RequireFind("Obstacle")), c.obstacle));
