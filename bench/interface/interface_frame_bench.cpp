@@ -99,16 +99,7 @@ void RunFrames(benchmark::State& state, int image) {
   }
   // One loop of the script, and a little, before timing.
   const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, demo->engine, *demo->rs, 260);
-  const FrameStats& st = demo->rs->stats();
-  const double frameMs = t.frameMs;
-  state.counters["frame_ms"] = frameMs;
-  state.counters["submit_ms"] = t.submitMs;
-  state.counters["limit_ms"] = kLimitMs;
-  state.counters["ratio_to_limit"] = frameMs / kLimitMs;
-  state.counters["draw_calls"] = st.drawCalls;
-  state.counters["overlay_calls"] = st.overlayDrawCalls;
-  state.counters["allocs_per_frame"] = t.PerFrame(t.allocs.notDriver());
-  state.counters["driver_allocs_per_frame"] = t.PerFrame(t.allocs.driver);
+  t.Report(state, demo->rs->stats(), kLimitMs);
 }
 
 void BM_InterfaceFrame(benchmark::State& state) { RunFrames(state, -1); }

@@ -163,20 +163,9 @@ void BM_Frame(benchmark::State& state) {
   }
   const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, scene->engine, *scene->rs, 30);
   const FrameStats& st = scene->rs->stats();
-  const double frameMs = t.frameMs;
-  state.counters["frame_ms"] = frameMs;
-  // The step itself, before the rasteriser has finished: game code, draw submission and, on
-  // llvmpipe, vertex work and binning, which run on this thread ahead of the rasterisation.
-  state.counters["submit_ms"] = t.submitMs;
-  state.counters["limit_ms"] = kLimitMs;
-  state.counters["ratio_to_limit"] = frameMs / kLimitMs;
-  state.counters["draw_calls"] = st.drawCalls;
+  t.Report(state, st, kLimitMs);
   state.counters["scene_calls"] = st.sceneDrawCalls;
-  state.counters["overlay_calls"] = st.overlayDrawCalls;
   state.counters["instances"] = st.instances;
-  // Ours and other libraries' apart from the GL driver's, which allocates while it draws.
-  state.counters["allocs_per_frame"] = t.PerFrame(t.allocs.notDriver());
-  state.counters["driver_allocs_per_frame"] = t.PerFrame(t.allocs.driver);
 }
 
 // Arguments: width, height and whether a post-processing volume is active.

@@ -19,6 +19,21 @@ struct TimedFrames {
   AllocationCounts allocs;  // over the timed frames
 
   double PerFrame(long count) const { return static_cast<double>(count) / static_cast<double>(frames); }
+
+  // The counters every frame benchmark reports: times, the ratio to `limitMs`, the last frame's
+  // draw calls and the allocations per frame (ours and other libraries', and the GL driver's).
+  void Report(benchmark::State& state, const korrin::FrameStats& last, double limitMs) const {
+    state.counters["frame_ms"] = frameMs;
+    // The step itself, before the rasteriser has finished: game code, draw submission and, on
+    // llvmpipe, vertex work and binning, which run on this thread ahead of the rasterisation.
+    state.counters["submit_ms"] = submitMs;
+    state.counters["limit_ms"] = limitMs;
+    state.counters["ratio_to_limit"] = frameMs / limitMs;
+    state.counters["draw_calls"] = last.drawCalls;
+    state.counters["overlay_calls"] = last.overlayDrawCalls;
+    state.counters["allocs_per_frame"] = PerFrame(allocs.notDriver());
+    state.counters["driver_allocs_per_frame"] = PerFrame(allocs.driver);
+  }
 };
 
 inline TimedFrames TimeFrames(benchmark::State& state, korrin::Engine& engine, korrin::RenderSystem& rs,
