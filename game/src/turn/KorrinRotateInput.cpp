@@ -17,17 +17,25 @@ void KorrinRotateInput::OnCreate() {
   });
   TweenExt::Add(*this, GameEvent::LevelStart, [] { korrin::Analytics::Global().GameStarted(); });
   TweenExt::Add(*this, GameEvent::LevelFail, [self] {
-    if (KorrinRotateInput* c = self.get()) c->SetEnabled(false);
+    if (KorrinRotateInput* c = self.get()) c->Lose();
   });
   TweenExt::Add(*this, GameEvent::TurnStart, [self] {
     if (KorrinRotateInput* c = self.get()) c->SetEnabled(false);
   });
   TweenExt::Add(*this, GameEvent::TurnEnd, [self] {
     KorrinRotateInput* c = self.get();
-    if (!c) return;
+    // The enemy phase that hurt the player to 0 still ends with TurnEnd: a lost level stays lost,
+    // or the player could play on behind the fail panel and even win it. (A won level has no
+    // enemy phase, so no TurnEnd follows LevelComplete.)
+    if (!c || c->lost_) return;
     c->SetEnabled(true);
     if (korrin::Input::Current().GetPointer()) c->korrinPlayer->ShowAim();
   });
+}
+
+void KorrinRotateInput::Lose() {
+  lost_ = true;
+  SetEnabled(false);
 }
 
 void KorrinRotateInput::OnUpdate() {

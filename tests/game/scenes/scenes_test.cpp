@@ -282,6 +282,31 @@ TEST_F(GameTest, PanelsFollowTheLevelFromStartToWinOrFail) {
   EXPECT_EQ(shown(), "Start Panel");
 }
 
+TEST_F(GameTest, ALostLevelCannotBePlayedOnBehindTheFailPanel) {
+  // Five strong blocks in the player's row attack after the first shot; one point of health.
+  LevelPack p;
+  p.source = "test";
+  p.levels.push_back(game_test::SmallLevel("Lost", 0));
+  p.levels.back().field.playerHealth = 1;
+  for (int c = 0; c < 5; ++c) p.levels.back().field.blocks.push_back({c, 0, 9, 1});
+  Install(p);
+  Launch();
+  Tap({540, 900});
+  for (int i = 0; i < 600 && !Find(game_scene::kFailPanelName); ++i) Frames(1);
+  ASSERT_TRUE(Find(game_scene::kFailPanelName));
+  // The enemy phase ends with its TurnEnd a second later; the aim input stays off after it.
+  Frames(120);
+  auto* aim = Any<KorrinRotateInput>();
+  EXPECT_FALSE(aim->enabled());
+  EXPECT_TRUE(aim->lost());
+  input.SetPointer({540, 900}, true);
+  Frames(5);
+  input.SetPointer({700, 900}, false);
+  Frames(5);
+  EXPECT_FALSE(Any<PlayerBullet>()->isActiveAndEnabled()) << "a drag on the fail panel fires nothing";
+  EXPECT_TRUE(Find(game_scene::kFailPanelName));
+}
+
 TEST_F(GameTest, EscapeAndBackspaceReopenTheLevelByNameAndKeepTheProgress) {
   Install(game_test::SmallPack(3));
   korrin::KeyValueStore::Global().SetInt("LevelProgress", 3);
