@@ -326,6 +326,24 @@ TEST_F(GameTest, EscapeAndBackspaceReopenTheLevelByNameAndKeepTheProgress) {
   }
 }
 
+TEST_F(GameTest, TheKeyboardStartsTheLevelAndFiresNothing) {
+  Install(game_test::SmallPack(1));
+  Launch();
+  for (korrin::Key key : {korrin::Key::Space, korrin::Key::Enter, korrin::Key::D, korrin::Key::E}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    korrin::Scenes::Load(1);
+    Frames(2);
+    ASSERT_TRUE(Find(game_scene::kStartPanelName));
+    input.Press(key);
+    Frames(3);
+    input.Release(key);
+    Frames(3);
+    EXPECT_TRUE(Find(game_scene::kInGamePanelName));
+    EXPECT_EQ(VelkorGUI::UIManager::totalScore, 200) << "the level started";
+    EXPECT_FALSE(Any<PlayerBullet>()->isActiveAndEnabled());
+  }
+}
+
 TEST_F(GameTest, AxesMoveTheAimBetweenShotsAndTheNextDragStartsFromIt) {
   Install(game_test::SmallPack(1));
   Launch();
