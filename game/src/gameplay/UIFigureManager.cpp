@@ -5,6 +5,7 @@
 #include "events/TweenExt.hpp"
 #include "korrin/camera_rig/camera_brain.hpp"
 #include "korrin/tween/tweens.hpp"
+#include "korrin/ui/rect_transform.hpp"
 #include "ui/NumberText.hpp"
 
 using korrin::Camera;
@@ -93,6 +94,11 @@ void UIFigureManager::PlayDelta(Vec3 playPos, float value) {
   label.SetColor(look);
   copy->SetActive(true);
   TweenExt::TextAlpha(*copy, 0, kFadeTime).setDelay(kFadeDelay);
+  // A pop as it appears: from a little larger down to the template's own size.
+  auto& rect = static_cast<korrin::RectTransform&>(copy->transform());
+  const Vec3 size = self.labelTemplate->transform().localScale();
+  rect.SetLocalScale(size * kPopScale);
+  TweenExt::TweenScale(rect, size, kPopTime).setEase(korrin::TweenEase::OutQuad);
 
   Figure* figure = copy->GetComponent<Figure>();
   if (!figure) figure = copy->AddComponent<Figure>();

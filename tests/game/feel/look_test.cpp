@@ -234,6 +234,29 @@ TEST_F(LookTest, AFlightThrowsSparksAtAHitABurstAtADeathAndConfettiAtTheWin) {
   EXPECT_GT(flying, 50);
 }
 
+TEST_F(LookTest, AFigurePopsInAndSoDoesItsPooledCopyNextTime) {
+  PlayfieldDesc d;
+  Build(d);
+  Step();
+  const float size = RequireFirstOfType<UIFigureManager>().labelTemplate->transform().localScale().x;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "a new copy" : "the pooled copy");
+    UIFigureManager::PlayDelta({0, 0.5f, 3}, 1);
+    Transform* shown = nullptr;
+    for (Transform* c : SceneObject::RequireFind("Figures").transform().children())
+      if (c->sceneObject().activeSelf()) shown = c;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(shown->localScale().x, size * UIFigureManager::kPopScale, 1e-4f);
+    RunFor(UIFigureManager::kPopTime / 2);
+    EXPECT_LT(shown->localScale().x, size * UIFigureManager::kPopScale);
+    EXPECT_GT(shown->localScale().x, size);
+    RunFor(UIFigureManager::kPopTime);
+    EXPECT_NEAR(shown->localScale().x, size, 1e-4f);
+    RunFor(UIFigureManager::kRiseTime);  // gone back to its pool
+    EXPECT_FALSE(shown->sceneObject().activeSelf());
+  }
+}
+
 TEST_F(LookTest, AnEmptyRampIsRefused) {
   PlayfieldDesc d;
   d.colours.blockRamp.clear();

@@ -3,10 +3,11 @@
 //
 // PlayDelta copies the label template under the manager, writes "-" and the value, and lets the
 // copy rise 50 canvas units in 1 s (easing out) while its text fades out from 0.3 s to 0.9 s; the
-// copy goes when it has risen. Copies come from an object pool on the manager's object and go
-// back to it, so a figure shown once the pool is warm (a hit, a hurt player) allocates nothing. A figure stays over its world point: it is placed again
-// every frame after the camera rig has moved the cameras (a shake included), so it never shows
-// where the point was a frame earlier, and the rise is added on top.
+// copy goes when it has risen. It pops in, shrinking from a little larger to its own size. Copies
+// come from an object pool on the manager's object and go back to it, so a figure shown once the
+// pool is warm (a hit, a hurt player) allocates nothing. A figure stays over its world point: it
+// is placed again every frame after the camera rig has moved the cameras (a shake included), so it
+// never shows where the point was a frame earlier, and the rise is added on top.
 //
 // Single instance: a new UIFigureManager destroys the older component (not its object) at
 // creation; figures already shown play out. The main camera is taken when the manager starts,
@@ -31,6 +32,8 @@ class UIFigureManager : public korrin::Component {
   static constexpr float kRiseTime = 1.0f;
   static constexpr float kFadeDelay = 0.3f;
   static constexpr float kFadeTime = 0.6f;
+  static constexpr float kPopScale = 1.35f;  // the figure appears this much larger
+  static constexpr float kPopTime = 0.18f;   // and shrinks to its own size in this time
 
   // Shows "-value" over the world point `playPos`.
   static void PlayDelta(korrin::Vec3 playPos, float value);
