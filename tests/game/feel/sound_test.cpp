@@ -149,6 +149,18 @@ TEST_F(SoundTest, QuickHitsClimbInPitchAndAPauseStartsThemLowAgain) {
   EXPECT_FLOAT_EQ(played.back().pitch, 1.0f);
 }
 
+TEST_F(SoundTest, AFlightSoundsItsLaunchThenItsHits) {
+  PlayfieldDesc d;
+  d.blocks = {{3, 2, 3}};  // straight ahead: the ball comes back off it
+  BuildLogged(d);
+  Enemy& block = field.blocks[0]->RequireComponent<Enemy>();
+  Aim(0);
+  Release();
+  for (int i = 0; i < 300 && block.health == 3; ++i) Step();
+  ASSERT_EQ(block.health, 2);
+  EXPECT_EQ(Clips(), (std::vector<std::string>{"GameSounds.launch", "GameSounds.hit"}));
+}
+
 TEST_F(SoundTest, ALaunchReachesTheMixerAndTheMuteSilencesIt) {
   PlayfieldDesc d;
   Build(d);
