@@ -63,10 +63,11 @@ void BlockLook::OnEnemyHit(Enemy& enemy, const korrin::Ref<PlayerBullet>& bullet
     return;
   }
   Paint(enemy);
-  // Sparks leave the face the projectile touched, towards the projectile.
+  // Sparks leave the side the projectile touched, towards the projectile (towards the player's
+  // side when no projectile is known).
   const Vec3 centre = enemy.transform().position();
   const PlayerBullet* ball = bullet.get();
-  Vec3 towards = ball ? ball->transform().position() - centre : Vec3::up();
+  Vec3 towards = ball ? ball->transform().position() - centre : Vec3::back();
   towards.y = 0;
   if (towards.SqrMagnitude() < 1e-8f) towards = Vec3::back();
   towards = towards.Normalized();
