@@ -170,11 +170,15 @@ struct RenderSystem::Impl {
   Mat4 grade;
   bool grading = false;
   GLuint overlayVao = 0;
-  // Six indices per quad, for the overlay and the blob shadows; grown when more quads come.
-  GLuint quadIbo = 0;
-  std::vector<uint32_t> quadIndices;
+  // Indices of many copies of one small shape (the overlay's quads, the blob shadows' octagons),
+  // grown when more come.
+  struct ShapeIndices {
+    GLuint ibo = 0;
+    std::vector<uint32_t> indices;
+    size_t capacity = 0;  // shapes
+  };
+  ShapeIndices quadIndices, octagonIndices;
   GLuint nearestSampler[2] = {};  // clamped, repeating
-  size_t quadCapacity = 0;
   const Shader* boundShader = nullptr;
   bool boundTextured = true, boundFlat = false;
   uint64_t boundMaterial = 0;
@@ -185,21 +189,28 @@ struct RenderSystem::Impl {
   float time = 0.0f;
   Vec2 screen;
 
-  // Makes the quad index buffer hold at least `quads` quads; the vertex array it serves must be
-  // bound (the element buffer is part of its state).
-  void QuadIndices(size_t quads) {
-    if (quads <= quadCapacity) return;
-    const size_t cap = std::max<size_t>(quads, quadCapacity * 2);
-    quadIndices.resize(cap * 6);
-    for (size_t i = 0; i < cap; ++i) {
-      const uint32_t b = static_cast<uint32_t>(i * 4);
-      const uint32_t pattern[6] = {b, b + 3, b + 2, b, b + 2, b + 1};
-      std::memcpy(&quadIndices[i * 6], pattern, sizeof pattern);
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(uint32_t)), quadIndices.data(),
+  // Makes `s` hold at least `shapes` copies of `pattern` (indices into one shape's `vertices`
+  // vertices); the vertex array it serves must be bound (the element buffer is part of its state).
+  template <size_t N>
+  static void Grow(ShapeIndices& s, size_t shapes, uint32_t vertices, const uint32_t (&pattern)[N]) {
+    if (shapes <= s.capacity) return;
+    const size_t cap = std::max<size_t>(shapes, s.capacity * 2);
+    s.indices.resize(cap * N);
+    for (size_t i = 0; i < cap; ++i)
+      for (size_t k = 0; k < N; ++k) s.indices[i * N + k] = static_cast<uint32_t>(i) * vertices + pattern[k];
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.indices.size() * sizeof(uint32_t)), s.indices.data(),
                  GL_STATIC_DRAW);
-    quadCapacity = cap;
+    s.capacity = cap;
+  }
+  void QuadIndices(size_t quads) {
+    static constexpr uint32_t kQuad[6] = {0, 3, 2, 0, 2, 1};
+    Grow(quadIndices, quads, 4, kQuad);
+  }
+  // A fan of six triangles over eight corners.
+  void OctagonIndices(size_t octagons) {
+    static constexpr uint32_t kOctagon[18] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7};
+    Grow(octagonIndices, octagons, 8, kOctagon);
   }
 };
 
@@ -426,13 +437,15 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   m.vignetteVerts.reserve(kVignetteRings * (kVignetteSegments + 1) * 6);
-  // Blob shadows: a quad per shadow from the stream buffer (corner, centre and radius, strength
-  // per vertex), one plain indexed draw for all of them. Instanced, the software rasteriser's
-  // vertex stage would run (and allocate) once per shadow.
-  glGenBuffers(1, &m.quadIbo);
+  // Blob shadows: an octagon around each shadow's disc from the stream buffer (corner, centre and
+  // radius, strength per vertex), one plain indexed draw for all of them. Instanced, the software
+  // rasteriser's vertex stage would run (and allocate) once per shadow. The octagon leaves out
+  // the square's corners, where the disc is clear anyway: a sixth fewer pixels blended.
+  glGenBuffers(1, &m.quadIndices.ibo);
+  glGenBuffers(1, &m.octagonIndices.ibo);
   glGenVertexArrays(1, &m.shadowVao);
   glBindVertexArray(m.shadowVao);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.quadIbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.octagonIndices.ibo);
   for (GLuint loc = 0; loc < 3; ++loc) glEnableVertexAttribArray(loc);
   // Overlay.
   glGenSamplers(2, m.nearestSampler);
@@ -445,7 +458,7 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   }
   glGenVertexArrays(1, &m.overlayVao);
   glBindVertexArray(m.overlayVao);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.quadIbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.quadIndices.ibo);
   for (GLuint loc = 0; loc < 6; ++loc) glEnableVertexAttribArray(loc);
   glBindVertexArray(0);
   m.order.reserve(1024);
@@ -472,8 +485,8 @@ RenderSystem::~RenderSystem() {
     glDeleteVertexArrays(1, &m.vignetteVao);
     GLuint vaos[2] = {m.shadowVao, m.overlayVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint bufs[2] = {m.vignetteIbo, m.quadIbo};
-    glDeleteBuffers(2, bufs);
+    GLuint bufs[3] = {m.vignetteIbo, m.quadIndices.ibo, m.octagonIndices.ibo};
+    glDeleteBuffers(3, bufs);
     glDeleteSamplers(2, m.nearestSampler);
   }
   impl_.reset();
@@ -813,20 +826,22 @@ void RenderSystem::DrawFrame(Engine& engine) {
         const float strength = rs.shadowStrength * fade;
         if (strength <= 0.0f) continue;
         const float y = rs.shadowPlaneY + 0.002f, radius = s.w * (1.0f + 0.25f * (1.0f - fade));
-        constexpr float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        // A regular octagon around the unit disc (its sides touch the circle), in order round it.
+        constexpr float kT = 0.41421356f;  // tan 22.5 degrees
+        constexpr float kCorners[8][2] = {{1, -kT}, {1, kT}, {kT, 1}, {-kT, 1}, {-1, kT}, {-1, -kT}, {-kT, -1}, {kT, -1}};
         for (const auto& c : kCorners) {
           const float vertex[kShadowFloats] = {c[0], c[1], s.x, y, s.z, radius, strength};
           m.shadowData.insert(m.shadowData.end(), vertex, vertex + kShadowFloats);
         }
       }
-      const size_t count = m.shadowData.size() / (4 * kShadowFloats);
+      const size_t count = m.shadowData.size() / (8 * kShadowFloats);
       if (count > 0) {
         glUseProgram(m.shadowProgram);
         m.boundShader = nullptr;
         glUniformMatrix4fv(m.shadowViewProj, 1, GL_FALSE, m.viewProj.m);
         glUniformMatrix4fv(m.shadowGrade, 1, GL_FALSE, m.grade.m);
         glBindVertexArray(m.shadowVao);
-        m.QuadIndices(count);
+        m.OctagonIndices(count);
         const size_t at = m.stream.Write(m.shadowData.data(), m.shadowData.size() * sizeof(float));
         constexpr GLsizei stride = kShadowFloats * sizeof(float);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at));
@@ -838,9 +853,9 @@ void RenderSystem::DrawFrame(Engine& engine) {
         BlendOver();
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 18), GL_UNSIGNED_INT, nullptr);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        gl::CountDraw(static_cast<int>(count * 2));
+        gl::CountDraw(static_cast<int>(count * 6));
       }
     }
     // Transparent.

@@ -440,8 +440,8 @@ layout(location = 2) in float a_Strength;
 uniform mat4 u_ViewProj;
 uniform mat4 u_Grade;
 out vec2 v_Local;
-out float v_Strength;
-out vec3 v_Shade;
+flat out float v_Strength;  // the same at every corner of a shadow
+flat out vec3 v_Shade;
 void main() {
   v_Local = a_Corner;
   v_Strength = a_Strength;
@@ -453,8 +453,8 @@ void main() {
 
 const char* const kShadowFragment = R"(#version 330 core
 in vec2 v_Local;
-in float v_Strength;
-in vec3 v_Shade;
+flat in float v_Strength;
+flat in vec3 v_Shade;
 out vec4 o_Color;
 void main() {
   float d = length(v_Local);

@@ -359,6 +359,34 @@ TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderACaster) {
   ExpectColor(At(cam->WorldToScreenPoint({0, 0, 0})), Color::white(), 0.02f, "no caster");
 }
 
+// The shadow is a disc whose darkness falls off with the distance from its centre alone: the
+// same in every direction, clear beyond its radius.
+TEST_F(RenderTest, BlobShadowIsARoundDiscFadingToItsEdge) {
+  struct ShadowOnly : Renderer {
+    void Submit(RenderQueue& q) override { q.AddBlobShadow({0, 0, 0}, 2.0f); }
+  };
+  SceneObject* o = SceneObject::Create("Camera");
+  o->SetTag("MainCamera");
+  o->transform().SetPosition({0, 8, 0});
+  o->transform().SetEulerAngles({90, 0, 0});  // straight down
+  Camera* cam = o->AddComponent<Camera>();
+  Shape(PrimitiveType::Plane, {0, 0, 0}, Unlit(Color::white()));
+  SceneObject::Create("Caster")->AddComponent<ShadowOnly>();
+  const RenderSettings& rs = RenderSettings::Current();
+  ASSERT_EQ(rs.shadowPlaneY, 0.0f);
+  Grab();
+  for (float degrees : {0.0f, 22.5f, 45.0f, 67.5f, 112.5f, 200.0f}) {
+    for (float d : {0.1f, 0.5f, 0.8f, 0.93f, 1.03f}) {
+      const float a = degrees * mathf::kDeg2Rad;
+      const Vec3 at{std::cos(a) * d * 2.0f, 0, std::sin(a) * d * 2.0f};
+      const float t = std::clamp((d - 0.25f) / 0.75f, 0.0f, 1.0f);
+      const float alpha = rs.shadowStrength * (1.0f - t * t * (3.0f - 2.0f * t));
+      const std::string where = std::to_string(degrees) + " degrees, " + std::to_string(d) + " of the radius";
+      ExpectColor(At(cam->WorldToScreenPoint(at)), Color{1 - alpha, 1 - alpha, 1 - alpha, 1}, 0.02f, where.c_str());
+    }
+  }
+}
+
 TEST_F(RenderTest, FrameDataOutgrowingItsBufferKeepsWhatWasWrittenBefore) {
   // Enough casters that their shadows overflow the frame's upload buffer after the instances
   // were written: the transparent cube, drawn after the shadows, still needs its instance data.
