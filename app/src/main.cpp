@@ -8,10 +8,12 @@
 #include "demo.hpp"
 #include "game_run.hpp"
 #include "korrin/core/engine.hpp"
+#include "korrin/core/host.hpp"
 #include "korrin/core/kvstore.hpp"
 #include "korrin/core/log.hpp"
 #include "korrin/core/random.hpp"
 #include "options.hpp"
+#include "page_status.hpp"
 #ifdef HAVE_KORRIN_PLATFORM_AUDIO
 #include "korrin/audio/audio.hpp"
 #endif
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
   }
   if (!options.dataDir.empty()) korrin::KeyValueStore::SetGlobalFolder(options.dataDir);
 
-  const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  const bool haveDisplay = korrin::host::DisplayAvailable();
   // --fullscreen asks for a window as --window does.
   bool window = options.display == korrin::app::DisplayMode::Window || options.fullscreen ||
                 (options.display == korrin::app::DisplayMode::Auto && haveDisplay);
@@ -102,7 +104,10 @@ int main(int argc, char** argv) {
   korrin::Random::Seed(options.seed.value_or(20261222));
   StartAudio(window, options.mute);
 #if defined(HAVE_KORRIN_GAME) && defined(HAVE_KORRIN_PLATFORM_RENDER)
-  if (!demo) return korrin::app::RunGame(engine, options, window);
+  if (!demo) {
+    korrin::app::AddPageStatus(engine);
+    return korrin::app::RunGame(engine, options, window);
+  }
 #endif
   return demo->run(engine, options, window);
 }

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "korrin/core/datetime.hpp"
+#include "korrin/core/host.hpp"
 #include "korrin/core/log.hpp"
 
 namespace korrin {
@@ -322,6 +323,7 @@ void KeyValueStore::Load() {
   if (!PathTaken(aside) && !Faulted(detail::StoreFsCall::Rename, target) &&
       ::rename(target.c_str(), aside.c_str()) == 0) {
     damagedCopy_ = aside;
+    host::PersistData();
     log::Warning("KeyValueStore: %s line %d: %s; using defaults, the damaged file is kept as %s", file_.c_str(),
                  damage->line, damage->what.c_str(), aside.filename().c_str());
     return;
@@ -470,6 +472,7 @@ bool KeyValueStore::Write(const char* why) {
     ::close(dirFd);
   }
   inSync_ = true;
+  host::PersistData();  // the web page's storage
   return true;
 }
 
