@@ -12,6 +12,8 @@
 // callback driving a property does (one per tween, all three the same). A callback adding every
 // value into one shared total would put a chain through memory (about 3.5 ns a tween) under all
 // three alike and hide the cost of reaching the callback.
+// The four run frame by frame in turn, each frame timed on its own, so load from elsewhere on the
+// machine falls on all of them alike.
 // Reports ns per tween per frame, heap bytes held per tween (counted by the counting allocator),
 // ratios and heap allocations. The heap of the limit is its arrays alone: it has no ids, no
 // free list, no owners, no callbacks other than the value's.
@@ -73,7 +75,8 @@ struct KorrinSet {
       pool->SetElapsed(slot, phase[static_cast<size_t>(i)]);
       if (callback) {
         float* dst = &out[static_cast<size_t>(i)];
-        pool->SetOnUpdate(slot, TweenUpdateAction([dst](const TweenUpdate& u) { *dst = u.value.x; }));
+        // A float callback, as the library's callers write them (setOnUpdate([..](float v) { .. })).
+        pool->SetOnUpdate(slot, detail::MakeUpdateCallback([dst](float v) { *dst = v; }));
       }
     }
     bytes = HeapHeld() - before;
@@ -255,6 +258,14 @@ struct LimitSet {
 };
 
 template <class Set>
+double TimeFrame(Set& set) {
+  const auto t0 = SteadyClock::now();
+  set.Frame();
+  benchmark::ClobberMemory();
+  return Seconds(t0, SteadyClock::now());
+}
+
+template <class Set>
 double TimeFrames(Set& set, benchmark::IterationCount frames) {
   auto t0 = SteadyClock::now();
   for (benchmark::IterationCount i = 0; i < frames; ++i) {
@@ -308,21 +319,20 @@ void RunSideBySide(benchmark::State& state, bool callback) {
   limit.Frame();
   wide.Frame();
   korrin.Frame();
-  const long a0 = korrin_test::AllocationCount();
-  double korrinS = 0;
+  // The four frame by frame in turn, so load from elsewhere on the machine falls on all alike.
+  double korrinS = 0, tweenyS = 0, limitS = 0, wideS = 0;
+  long korrinAllocs = 0, tweenyAllocs = 0;
   for (auto _ : state) {
-    auto t0 = SteadyClock::now();
-    korrin.Frame();
-    benchmark::ClobberMemory();
-    korrinS += Seconds(t0, SteadyClock::now());
+    long a = korrin_test::AllocationCount();
+    korrinS += TimeFrame(korrin);
+    korrinAllocs += korrin_test::AllocationCount() - a;
+    limitS += TimeFrame(limit);
+    const double w = TimeFrame(wide);  // run without AVX2 too, to stay in step for the check below
+    if (avx2) wideS += w;
+    a = korrin_test::AllocationCount();
+    tweenyS += TimeFrame(tweeny);
+    tweenyAllocs += korrin_test::AllocationCount() - a;
   }
-  const long korrinAllocs = korrin_test::AllocationCount() - a0;
-  const long b0 = korrin_test::AllocationCount();
-  const double tweenyS = TimeFrames(tweeny, state.iterations());
-  const long tweenyAllocs = korrin_test::AllocationCount() - b0;
-  const double limitS = TimeFrames(limit, state.iterations());
-  const double wideS = avx2 ? TimeFrames(wide, state.iterations()) : 0;
-  if (!avx2) TimeFrames(wide, state.iterations());  // kept in step for the check below
   benchmark::DoNotOptimize(korrin.out.data());
   benchmark::DoNotOptimize(tweeny.written.data());
   benchmark::DoNotOptimize(limit.out.data());

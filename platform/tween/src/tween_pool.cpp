@@ -222,10 +222,29 @@ namespace {
 void TweenPool::EndUpdate(uint32_t d, uint32_t slot) {
   ctl_[d].mode &= static_cast<uint8_t>(~kModeInUpdate);
   if (deferred_.updateSlot == static_cast<int64_t>(slot)) {
-    if (update_[d] < 0) update_[d] = updates_.Take();
-    updates_[update_[d]] = std::move(deferred_.update);
+    Install(d, std::move(deferred_.update));
     deferred_.updateSlot = -1;
   }
+}
+
+// Puts an update callback into the entry's record (taking one when it has none), or gives the
+// record back for an empty callback; the replaced callable is destroyed once the entry no longer
+// names it.
+void TweenPool::Install(uint32_t d, UpdateCallback&& callback) {
+  if (!callback.action) {
+    if (update_[d] < 0) return;
+    UpdateRecord old = std::move(updates_[update_[d]]);
+    updates_[update_[d]] = UpdateRecord{};
+    updates_.Give(update_[d]);
+    update_[d] = -1;
+    return;
+  }
+  if (update_[d] < 0) update_[d] = updates_.Take();
+  UpdateRecord& r = updates_[update_[d]];
+  TweenUpdateAction old = std::move(r.action);
+  r.action = std::move(callback.action);
+  r.onFloat = callback.onFloat;
+  r.self = callback.onFloat ? r.action.target() : nullptr;
 }
 
 // Never re-entered: an immediate update asked for from inside the callback (skip to the end, go to
@@ -242,7 +261,7 @@ void TweenPool::EndUpdate(uint32_t d, uint32_t slot) {
   if (updating_ && updateTop_ < 0) [[likely]] {
     // Inside the frame's update every removal waits for its end already, so `d` stays put.
     updateTop_ = slot;
-    TweenUpdateAction& fn = updates_[update_[d]];
+    TweenUpdateAction& fn = updates_[update_[d]].action;
     Guarded(cold_[slot], "TweenUpdate", [&] { fn(u); });
     updateTop_ = -1;
     if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] EndUpdate(d, slot);
@@ -268,7 +287,7 @@ void TweenPool::EndUpdate(uint32_t d, uint32_t slot) {
 void TweenPool::RunUpdateNested(uint32_t slot, const TweenUpdate& u) {
   CallbackScope scope(*this);  // entries stay put while it runs
   ctl_[D(slot)].mode |= kModeInUpdate;
-  Guarded(cold_[slot], "TweenUpdate", [&] { updates_[update_[D(slot)]](u); });
+  Guarded(cold_[slot], "TweenUpdate", [&] { updates_[update_[D(slot)]].action(u); });
   EndUpdate(D(slot), slot);  // before the scope's end releases slots and moves entries
 }
 
@@ -310,29 +329,38 @@ void TweenPool::RunUpdateNested(uint32_t slot, const TweenUpdate& u) {
 }
 
 #if defined(__SSE2__)
+namespace {
+// The control word fields four tweens must agree on to be updated together: state bits (callbacks
+// and properties included, so a group knows at once whether any has some), easing, clock and mode.
+constexpr uint32_t kGroupState = kHotDead | kHotRunning | kHotFollow | kHotShaped;
+constexpr uint32_t kGroupMask = kGroupState | kHotApply | 0xFFu << 8 | 0xFFu << 16;
+// A run of groups also agrees on the loop, so endless loops can wrap inside it.
+constexpr uint32_t kRunMask = kGroupMask | kHotFreeLoop | kHotPingPong;
+}  // namespace
+
 // Four neighbouring tweens at once when they agree: all running with the same plain easing and
 // clock, none at a leg end. Same operations as UpdateOne, so the same values. False leaves the
 // group to UpdateOne.
 [[gnu::always_inline]] inline bool TweenPool::UpdateFour(uint32_t i, const double deltas[4]) {
-  // The control words with the fields that must agree: state bits, easing, clock and mode.
-  constexpr uint32_t kMask = (kHotDead | kHotRunning | kHotFollow | kHotShaped) | 0xFFu << 8 | 0xFFu << 16;
   const __m128i ctl = _mm_load_si128(reinterpret_cast<const __m128i*>(ctl_ + i));
-  const __m128i key = _mm_and_si128(ctl, _mm_set1_epi32(static_cast<int>(kMask)));
+  const __m128i key = _mm_and_si128(ctl, _mm_set1_epi32(static_cast<int>(kGroupMask)));
   const uint32_t k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(key));
-  if ((k0 & 0xFF) != kHotRunning ||
-      _mm_movemask_epi8(_mm_cmpeq_epi32(key, _mm_set1_epi32(static_cast<int>(k0)))) != 0xFFFF)
+  if ((k0 & kGroupState) != kHotRunning || _mm_movemask_epi8(_mm_cmpeq_epi32(key, _mm_shuffle_epi32(key, 0))) != 0xFFFF)
     return false;
-  const TweenCtl c0 = ctl_[i];
-  const __m128d dt = _mm_set1_pd(deltas[c0.mode & kModeClock]);
+  const TweenEase ease = static_cast<TweenEase>(k0 >> 8 & 0xFF);
+  const uint32_t mode = k0 >> 16 & 0xFF;
+  const __m128d dt = _mm_set1_pd(deltas[mode & kModeClock]);
   __m128d e01 = _mm_add_pd(_mm_load_pd(elapsed_ + i), dt);
   __m128d e23 = _mm_add_pd(_mm_load_pd(elapsed_ + i + 2), dt);
   const __m128 len = _mm_load_ps(duration_ + i);
   const __m128d d01 = _mm_cvtps_pd(len), d23 = _mm_cvtps_pd(_mm_movehl_ps(len, len));
   const __m128d zero = _mm_setzero_pd();
-  if (_mm_movemask_pd(_mm_cmplt_pd(e01, zero)) | _mm_movemask_pd(_mm_cmplt_pd(e23, zero))) [[unlikely]]
-    return false;  // held before the start of its leg
-  if (const int ends = _mm_movemask_pd(_mm_cmpge_pd(e01, d01)) | _mm_movemask_pd(_mm_cmpge_pd(e23, d23)) << 2)
-      [[unlikely]] {
+  // One test for both ways out of the leg: before its start, or at its end.
+  const __m128d before01 = _mm_cmplt_pd(e01, zero), before23 = _mm_cmplt_pd(e23, zero);
+  if (const int out = _mm_movemask_pd(_mm_or_pd(before01, _mm_cmpge_pd(e01, d01))) |
+                      _mm_movemask_pd(_mm_or_pd(before23, _mm_cmpge_pd(e23, d23))) << 2) [[unlikely]] {
+    if (_mm_movemask_pd(before01) | _mm_movemask_pd(before23)) return false;  // held before the start
+    const int ends = out;
     // Lanes crossing into the next leg of an endless loop wrap here as UpdateOne would; any other
     // leg end leaves the group to UpdateOne.
     alignas(16) double e[4];
@@ -340,7 +368,7 @@ void TweenPool::RunUpdateNested(uint32_t slot, const TweenUpdate& u) {
     _mm_store_pd(e + 2, e23);
     for (int j = 0; j < 4; ++j)
       if ((ends >> j & 1) && (!(ctl_[i + j].flags & kHotFreeLoop) || !(e[j] < 2.0 * duration_[i + j]))) return false;
-    if (!EaseFourSupported(c0.ease)) return false;
+    if (!EaseFourSupported(ease)) return false;
     for (int j = 0; j < 4; ++j) {
       if (!(ends >> j & 1)) continue;
       const uint32_t t = i + static_cast<uint32_t>(j);
@@ -358,18 +386,17 @@ void TweenPool::RunUpdateNested(uint32_t slot, const TweenUpdate& u) {
   const __m128 back = _mm_and_ps(_mm_cmplt_ps(inv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
   const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(e01), _mm_cvtpd_ps(e23)), inv), back);
   __m128 k;
-  if (!EaseFour(c0.ease, p, k)) return false;
+  if (!EaseFour(ease, p, k)) return false;
   _mm_store_pd(elapsed_ + i, e01);
   _mm_store_pd(elapsed_ + i + 2, e23);
   const __m128 k1 = _mm_sub_ps(_mm_set1_ps(1.0f), k);
   // The group shares its mode, so narrow tweens (y and z all zero) blend x alone.
-  const int lanes = (c0.mode & kModeNarrow) ? 1 : 3;
+  const int lanes = (mode & kModeNarrow) ? 1 : 3;
   for (int a = 0; a < lanes; ++a)
     _mm_store_ps(value_[a] + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(from_[a] + i), k1),
                                            _mm_mul_ps(_mm_load_ps(to_[a] + i), k)));
   // Properties and callbacks after all four values: a callback may touch the others.
-  const __m128i apply = _mm_and_si128(ctl, _mm_set1_epi32(kHotApply));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(apply, _mm_setzero_si128())) != 0xFFFF) CallbacksOfFour(i);
+  if (k0 & kHotApply) CallbacksOfFour(i);
   return true;
 }
 
@@ -394,13 +421,113 @@ void TweenPool::RunUpdateNested(uint32_t slot, const TweenUpdate& u) {
       continue;
     }
     const uint32_t slot = slots[d];
-    const Vec3 v{vx[d], vy[d], vz[d]};
-    const TweenUpdate u{v, {v.x, v.y, v.z, 1.0f}, kNoParam};
+    UpdateRecord& r = updates_[record];
     updateTop_ = slot;
-    TweenUpdateAction& fn = updates_[record];
-    Guarded(cold_[slot], "TweenUpdate", [&] { fn(u); });
+    if (r.onFloat) {
+      Guarded(cold_[slot], "TweenUpdate", [&] { r.onFloat(r.self, vx[d]); });
+    } else {
+      const Vec3 v{vx[d], vy[d], vz[d]};
+      const TweenUpdate u{v, {v.x, v.y, v.z, 1.0f}, kNoParam};
+      Guarded(cold_[slot], "TweenUpdate", [&] { r.action(u); });
+    }
     updateTop_ = -1;
     if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] EndUpdate(d, slot);
+  }
+}
+#endif
+
+#if defined(__SSE2__)
+// Consecutive groups agreeing with `k0` (the fields UpdateFour compares, taken from the first
+// group) and staying inside their legs, with the easing fixed at compile time: the dispatch, the
+// constants and the arrays' addresses are taken once per run. The same operations as
+// UpdateFour, so the same values. Returns where the run ended; the group there (disagreeing, or
+// leaving its leg) is left to UpdateFour. Callbacks may cancel or change later tweens: each group
+// is checked as it comes.
+template <TweenEase E>
+uint32_t TweenPool::RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]) {
+  // The arrays in locals: vector stores may alias anything, so members would be read again after
+  // every store. Nothing moves them during the update.
+  const TweenCtl* const ctl = ctl_;
+  double* const elapsed = elapsed_;
+  const float* const duration = duration_;
+  const float* const inverse = inv_;
+  const float* const from[3] = {from_[0], from_[1], from_[2]};
+  const float* const to[3] = {to_[0], to_[1], to_[2]};
+  float* const value[3] = {value_[0], value_[1], value_[2]};
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(kRunMask));
+  const __m128i want = _mm_set1_epi32(static_cast<int>(k0));
+  const uint32_t mode = k0 >> 16 & 0xFF;
+  const __m128d dt = _mm_set1_pd(deltas[mode & kModeClock]);
+  const __m128d zero = _mm_setzero_pd();
+  const bool narrow = mode & kModeNarrow;
+  const bool apply = k0 & kHotApply;
+  // Endless loops that run nothing per leg cross into their next leg inside the run, as UpdateOne
+  // does (ping-pong legs turn round, so they are left to UpdateFour).
+  const bool wrap = (k0 & (kHotFreeLoop | kHotPingPong)) == kHotFreeLoop;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i key = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(ctl + i)), mask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(key, want)) != 0xFFFF) break;
+    __m128d e01 = _mm_add_pd(_mm_load_pd(elapsed + i), dt);
+    __m128d e23 = _mm_add_pd(_mm_load_pd(elapsed + i + 2), dt);
+    const __m128 len = _mm_load_ps(duration + i);
+    const __m128d d01 = _mm_cvtps_pd(len), d23 = _mm_cvtps_pd(_mm_movehl_ps(len, len));
+    const __m128d end01 = _mm_cmpge_pd(e01, d01), end23 = _mm_cmpge_pd(e23, d23);
+    if (!wrap) {
+      if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(e01, zero), end01)) |
+          _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(e23, zero), end23)))
+        break;
+    } else {
+      // Past the next leg too (a long frame), or before the start: left to UpdateFour.
+      if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(e01, zero), _mm_cmpge_pd(e01, _mm_add_pd(d01, d01)))) |
+          _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(e23, zero), _mm_cmpge_pd(e23, _mm_add_pd(d23, d23)))))
+        break;
+      if (const int ends = _mm_movemask_pd(end01) | _mm_movemask_pd(end23) << 2) [[unlikely]] {
+        e01 = _mm_sub_pd(e01, _mm_and_pd(end01, d01));  // exact: e lies in [d, 2d)
+        e23 = _mm_sub_pd(e23, _mm_and_pd(end23, d23));
+        for (uint32_t j = 0; j < 4; ++j)
+          if ((ends >> j & 1) && ++ctl_[i + j].legsPending == 255) SyncLegs(i + j);
+      }
+    }
+    const __m128 inv = _mm_load_ps(inverse + i);
+    const __m128 back = _mm_and_ps(_mm_cmplt_ps(inv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(e01), _mm_cvtpd_ps(e23)), inv), back);
+    __m128 k;
+    EaseFour(E, p, k);
+    _mm_store_pd(elapsed + i, e01);
+    _mm_store_pd(elapsed + i + 2, e23);
+    const __m128 k1 = _mm_sub_ps(_mm_set1_ps(1.0f), k);
+    _mm_store_ps(value[0] + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(from[0] + i), k1), _mm_mul_ps(_mm_load_ps(to[0] + i), k)));
+    if (!narrow) {
+      for (int a = 1; a < 3; ++a)
+        _mm_store_ps(value[a] + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(from[a] + i), k1),
+                                              _mm_mul_ps(_mm_load_ps(to[a] + i), k)));
+    }
+    if (apply) CallbacksOfFour(i);
+  }
+  return i;
+}
+
+// The run of groups starting at `i` for the easing in `k0`, or `i` for easings without one.
+uint32_t TweenPool::RunFrom(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]) {
+  switch (static_cast<TweenEase>(k0 >> 8 & 0xFF)) {
+#define KORRIN_RUN(e) \
+  case TweenEase::e: return RunOfFours<TweenEase::e>(i, n, k0, deltas);
+    KORRIN_RUN(Unset)
+    KORRIN_RUN(Linear)
+    KORRIN_RUN(InQuad)
+    KORRIN_RUN(OutQuad)
+    KORRIN_RUN(InOutQuad)
+    KORRIN_RUN(InCubic)
+    KORRIN_RUN(OutCubic)
+    KORRIN_RUN(InOutCubic)
+    KORRIN_RUN(InQuart)
+    KORRIN_RUN(OutQuart)
+    KORRIN_RUN(InOutQuart)
+    KORRIN_RUN(InQuint)
+    KORRIN_RUN(OutQuint)
+    KORRIN_RUN(InOutQuint)
+#undef KORRIN_RUN
+    default: return i;
   }
 }
 #endif
@@ -410,9 +537,19 @@ void TweenPool::Update(const double deltas[4], int64_t frame) {
   const uint32_t n = denseCount_;  // tweens started by callbacks wait for the next frame
   uint32_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4)
+  while (i + 4 <= n) {
+    const uint32_t k0 = std::bit_cast<uint32_t>(ctl_[i]) & kRunMask;
+    if ((k0 & kGroupState) == kHotRunning) {
+      const uint32_t end = RunFrom(i, n, k0, deltas);
+      if (end != i) {
+        i = end;
+        continue;
+      }
+    }
     if (!UpdateFour(i, deltas))
       for (uint32_t j = i; j < i + 4; ++j) UpdateOne(j, deltas, frame);
+    i += 4;
+  }
 #endif
   for (; i < n; ++i) UpdateOne(i, deltas, frame);
   updating_ = false;
@@ -849,9 +986,10 @@ void TweenPool::Release(uint32_t slot) {
   const uint32_t d = static_cast<uint32_t>(c.dense);
   // Callbacks are destroyed last: their captures' destructors may call back into the pool. Their
   // records go back at once, emptied.
-  TweenUpdateAction update;
+  UpdateRecord update;
   if (update_[d] >= 0) {
     update = std::move(updates_[update_[d]]);
+    updates_[update_[d]] = UpdateRecord{};
     updates_.Give(update_[d]);
   }
   TweenEvents events;
@@ -1032,20 +1170,13 @@ void TweenPool::SetOnStart(uint32_t slot, TweenAction action) {
   EventsFor(slot).onStart = std::move(action);
 }
 
-void TweenPool::SetOnUpdate(uint32_t slot, TweenUpdateAction action) {
-  const uint32_t d = D(slot);
+void TweenPool::SetOnUpdate(uint32_t slot, UpdateCallback callback) {
   if (UpdateRunning(slot)) {
     ParkWarning(deferred_.updateSlot, slot);
-    deferred_.update = std::move(action);
+    deferred_.update = std::move(callback);
     deferred_.updateSlot = slot;
-  } else if (action) {
-    if (update_[d] < 0) update_[d] = updates_.Take();
-    updates_[update_[d]] = std::move(action);
-  } else if (update_[d] >= 0) {
-    // Cleared: the record goes back, the callable is destroyed after the entry no longer names it.
-    TweenUpdateAction old = std::move(updates_[update_[d]]);
-    updates_.Give(update_[d]);
-    update_[d] = -1;
+  } else {
+    Install(D(slot), std::move(callback));
   }
   RefreshFlags(slot);  // a callback set while its old one runs still counts
 }

@@ -77,6 +77,14 @@ enum : uint8_t {
   kModeNarrow = 64,    // y and z of start, end and value are all +0: the update blends x alone
 };
 
+// An update callback's record: the callable, and its float entry when it takes x alone (`self` is
+// the callable inside `action`, kept beside the entry so the update reaches it at once).
+struct UpdateRecord {
+  TweenUpdateAction action;
+  TweenFloatCall onFloat = nullptr;
+  void* self = nullptr;
+};
+
 // Callbacks other than the update, and the parameters: a record of their own, taken when the
 // first of them is set.
 struct TweenEvents {
@@ -255,7 +263,7 @@ class TweenPool {
   }
   TweenClock Clock(uint32_t slot) const { return static_cast<TweenClock>(ctl_[D(slot)].mode & kModeClock); }
   void SetOnStart(uint32_t slot, TweenAction action);
-  void SetOnUpdate(uint32_t slot, TweenUpdateAction action);
+  void SetOnUpdate(uint32_t slot, UpdateCallback callback);
   void SetOnComplete(uint32_t slot, TweenAction action);
   void SetOnCompleteObject(uint32_t slot, TweenObjectAction action);
   void RefreshFlags(uint32_t slot);
@@ -306,12 +314,16 @@ class TweenPool {
   void UpdateOne(uint32_t d, const double deltas[4], int64_t frame);
   bool UpdateFour(uint32_t d, const double deltas[4]);
   void CallbacksOfFour(uint32_t d);
+  template <TweenEase E>
+  uint32_t RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]);
+  uint32_t RunFrom(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]);
   void Apply(uint32_t d);
   bool WriteTarget(uint32_t d, ColdTween& c);  // false when the target is gone
   bool CaptureFrom(uint32_t d, ColdTween& c);  // false when the target is gone
   void RunUpdate(uint32_t d, const Vec3& value, const Color& color);
   void RunUpdateNested(uint32_t slot, const TweenUpdate& u);
   void EndUpdate(uint32_t d, uint32_t slot);
+  void Install(uint32_t d, UpdateCallback&& callback);
   bool UpdateRunning(uint32_t slot) const {
     return updateTop_ == static_cast<int64_t>(slot) || (ctl_[D(slot)].mode & kModeInUpdate);
   }
@@ -355,7 +367,7 @@ class TweenPool {
   float* value_[3] = {};
 
   std::vector<ColdTween> cold_;
-  RecordSlab<TweenUpdateAction> updates_;
+  RecordSlab<UpdateRecord> updates_;
   RecordSlab<TweenEvents> events_;
   RecordSlab<TweenExtras> extras_;
   std::vector<PathData> paths_;
@@ -377,7 +389,7 @@ class TweenPool {
   struct Deferred {
     int64_t startSlot = -1, updateSlot = -1, completeSlot = -1, completeObjectSlot = -1;
     TweenAction start;
-    TweenUpdateAction update;
+    UpdateCallback update;
     TweenAction complete;
     TweenObjectAction completeObject;
   } deferred_;

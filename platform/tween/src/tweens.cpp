@@ -233,8 +233,8 @@ TweenDescr TweenDescr::SetOnStartAction(TweenAction a) const {
   if (Live t = Lookup(id_)) t.pool().SetOnStart(t.slot, std::move(a));
   return *this;
 }
-TweenDescr TweenDescr::SetOnUpdateAction(TweenUpdateAction a) const {
-  if (Live t = Lookup(id_)) t.pool().SetOnUpdate(t.slot, std::move(a));
+TweenDescr TweenDescr::SetOnUpdateAction(detail::UpdateCallback callback) const {
+  if (Live t = Lookup(id_)) t.pool().SetOnUpdate(t.slot, std::move(callback));
   return *this;
 }
 TweenDescr TweenDescr::SetOnCompleteAction(TweenAction a) const {

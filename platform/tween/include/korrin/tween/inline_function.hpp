@@ -65,6 +65,9 @@ class InlineFunction<R(Args...), Capacity> {
 
   // True when the callable sits in the inline buffer (no heap block).
   bool isInline() const { return ops_ && ops_->inlined; }
+  // The stored callable, null when empty. It stays put until this function is assigned, moved
+  // from or reset.
+  void* target() const { return ops_ ? Target() : nullptr; }
 
  private:
   using Invoke = R (*)(void*, Args&&...);

@@ -125,6 +125,25 @@ using TweenObjectAction = InlineFunction<void(const std::any&)>;
 using TweenUpdateAction = InlineFunction<void(const TweenUpdate&)>;
 using TweenListener = InlineFunction<void(const TweenEvent&)>;
 
+namespace detail {
+// An update callback taking the value's x alone (the common case): besides the general form, the
+// update can call it with that float directly, without building a TweenUpdate.
+using TweenFloatCall = void (*)(void* callable, float x);
+template <class F>
+struct FloatUpdate {
+  F fn;
+  void operator()(const TweenUpdate& u) { fn(u.value.x); }
+  static void Call(void* self, float x) { static_cast<FloatUpdate*>(self)->fn(x); }
+};
+struct UpdateCallback {
+  TweenUpdateAction action;
+  TweenFloatCall onFloat = nullptr;  // calls action's callable with x alone, when it takes that
+};
+// The update callback for any callable setOnUpdate accepts.
+template <class F>
+UpdateCallback MakeUpdateCallback(F&& f);
+}  // namespace detail
+
 // Handle on one running tween: its id and nothing else, so it is copied freely and goes stale
 // safely. All setters return the handle so that calls chain.
 class TweenDescr {
@@ -252,7 +271,7 @@ class TweenDescr {
 
  private:
   TweenDescr SetOnStartAction(TweenAction a) const;
-  TweenDescr SetOnUpdateAction(TweenUpdateAction a) const;
+  TweenDescr SetOnUpdateAction(detail::UpdateCallback callback) const;
   TweenDescr SetOnCompleteAction(TweenAction a) const;
   TweenDescr SetOnCompleteObjectAction(TweenObjectAction a) const;
 
@@ -414,33 +433,36 @@ class Tweens {
 // --- template definitions ---
 
 template <class F>
-TweenDescr TweenDescr::setOnUpdate(F&& f) const {
+detail::UpdateCallback detail::MakeUpdateCallback(F&& f) {
   using D = std::decay_t<F>;
   D fn(std::forward<F>(f));
   if constexpr (std::is_invocable_v<D&, const TweenUpdate&>) {
-    return SetOnUpdateAction(TweenUpdateAction(std::move(fn)));
+    return {TweenUpdateAction(std::move(fn))};
   } else if constexpr (std::is_invocable_v<D&, float, const std::any&>) {
-    return SetOnUpdateAction(TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.value.x, u.param); }));
+    return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.value.x, u.param); })};
   } else if constexpr (std::is_invocable_v<D&, Vec2, const std::any&>) {
-    return SetOnUpdateAction(
-        TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(Vec2{u.value.x, u.value.y}, u.param); }));
+    return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(Vec2{u.value.x, u.value.y}, u.param); })};
   } else if constexpr (std::is_invocable_v<D&, Vec3, const std::any&>) {
-    return SetOnUpdateAction(TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.value, u.param); }));
+    return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.value, u.param); })};
   } else if constexpr (std::is_invocable_v<D&, Color, const std::any&>) {
-    return SetOnUpdateAction(TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.color, u.param); }));
+    return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.color, u.param); })};
   } else if constexpr (std::is_invocable_v<D&, float>) {
-    return SetOnUpdateAction(TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.value.x); }));
+    return {TweenUpdateAction(FloatUpdate<D>{std::move(fn)}), &FloatUpdate<D>::Call};
   } else if constexpr (std::is_invocable_v<D&, Vec2>) {
-    return SetOnUpdateAction(
-        TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(Vec2{u.value.x, u.value.y}); }));
+    return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(Vec2{u.value.x, u.value.y}); })};
   } else if constexpr (std::is_invocable_v<D&, Vec3>) {
-    return SetOnUpdateAction(TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.value); }));
+    return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.value); })};
   } else if constexpr (std::is_invocable_v<D&, Color>) {
-    return SetOnUpdateAction(TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.color); }));
+    return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.color); })};
   } else {
     static_assert(std::is_invocable_v<D&>, "unsupported update callback signature");
-    return SetOnUpdateAction(TweenUpdateAction([fn = std::move(fn)](const TweenUpdate&) mutable { fn(); }));
+    return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate&) mutable { fn(); })};
   }
+}
+
+template <class F>
+TweenDescr TweenDescr::setOnUpdate(F&& f) const {
+  return SetOnUpdateAction(detail::MakeUpdateCallback(std::forward<F>(f)));
 }
 
 }  // namespace korrin
