@@ -369,8 +369,17 @@ static PixelBox DepthTestedPixels(RenderSystem::Impl& m, const RenderSettings& r
                                   GLsizei vh) {
   const float viewport[4] = {static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw), static_cast<float>(vh)};
   PixelBox box;
+  // Past the share where the whole view is cleared anyway, the rest need not be looked at.
+  const float wholeFrom = kPartDepthClearShare * viewport[2] * viewport[3];
+  auto enough = [&] {
+    if (box.everywhere || box.empty()) return box.everywhere;
+    const float w = std::min(box.x1, viewport[0] + viewport[2]) - std::max(box.x0, viewport[0]);
+    const float h = std::min(box.y1, viewport[1] + viewport[3]) - std::max(box.y0, viewport[1]);
+    if (w > 0 && h > 0 && w * h > wholeFrom) box.everywhere = true;
+    return box.everywhere;
+  };
   const auto& items = m.queue.items();
-  for (size_t i = 0; i < items.size() && !box.everywhere; ++i) {
+  for (size_t i = 0; i < items.size() && !enough(); ++i) {
     const DrawItem& it = items[i];
     const ShaderOptions& o = m.info[i].shader->options();
     if (!o.depthTest) continue;
@@ -381,7 +390,7 @@ static PixelBox DepthTestedPixels(RenderSystem::Impl& m, const RenderSettings& r
   if (rs.blobShadows && m.shadowProgram) {
     // As drawn: a disc at most 1.25 times its radius on the shadow plane.
     for (const Vec4& s : m.queue.shadows()) {
-      if (box.everywhere) break;
+      if (enough()) break;
       AddProjected(box, m.viewProj, Bounds{{s.x, rs.shadowPlaneY + 0.002f, s.z}, {s.w * 1.25f, 0.0f, s.w * 1.25f}}, viewport);
     }
   }
