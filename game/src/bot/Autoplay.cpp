@@ -93,6 +93,7 @@ class AutoplaySystem : public korrin::EngineSystem {
     bot_ = korrin::SceneObject::Create("Autoplay Bot")->AddComponentWith<KorrinBot>([this](KorrinBot& b) {
       b.input = &input_;
       b.shotLimit = options_.shotCap;
+      b.attempt = lostTries_;
     });
     levelStart_ = WallClock::now();
     state_ = State::Playing;
@@ -173,6 +174,8 @@ class AutoplaySystem : public korrin::EngineSystem {
     if (level.verdict == AutoplayLevel::Verdict::Won) ++totals_.won;
     else if (level.verdict == AutoplayLevel::Verdict::Lost) ++totals_.lost;
     else ++totals_.capped;
+    // Retry comes back to the same level; a win moves on.
+    lostTries_ = level.verdict == AutoplayLevel::Verdict::Lost ? lostTries_ + 1 : 0;
     PrintLevel(level);
     totals_.played.push_back(std::move(level));
     Progress();
@@ -282,6 +285,7 @@ class AutoplaySystem : public korrin::EngineSystem {
   AutoplayTotals totals_;
   State state_ = State::Loaded;
   korrin::Ref<KorrinBot> bot_;
+  int lostTries_ = 0;  // of the level now playing
   bool sceneFresh_ = false;
   int lastShots_ = 0;
   double quietSince_ = 0;

@@ -15,6 +15,7 @@
 #include "input/Drag.hpp"
 #include "korrin/core/engine.hpp"
 #include "korrin/core/input.hpp"
+#include "korrin/core/random.hpp"
 #include "korrin/core/scene_object.hpp"
 #include "korrin/core/screen.hpp"
 #include "korrin/core/time.hpp"
@@ -39,6 +40,8 @@ constexpr float kNearnessValue = 1e-2f;
 // A neighbour's worse score pulls a candidate down by this share, so a grazing shot that works
 // only at one exact aim loses to a broad one.
 constexpr float kNeighbourShare = 0.1f;
+// Per lost try, how far below the best score a retry may still pick an aim, as a share of it.
+constexpr float kRetrySpread = 0.08f;
 constexpr float kEdge = 1e-4f;
 
 // Where the segment a-b runs inside the centred box of half size `half` (0..1 along the segment).
@@ -310,12 +313,14 @@ AimScore KorrinBot::ChooseAim() {
     scores_[static_cast<size_t>(i)] = s;
   }
   RestoreAim();
+  values_.resize(static_cast<size_t>(n));
   float bestKey = -1e30f;
   for (int i = 0; i < n; ++i) {
     const float v = scores_[static_cast<size_t>(i)].value;
     const float left = i > 0 ? scores_[static_cast<size_t>(i - 1)].value : v;
     const float right = i + 1 < n ? scores_[static_cast<size_t>(i + 1)].value : v;
     const float key = v - kNeighbourShare * (v - std::min({v, left, right}));
+    values_[static_cast<size_t>(i)] = key;
     // Ties go to the aim nearest the middle, the least drag.
     if (key > bestKey + 1e-6f ||
         (key > bestKey - 1e-6f && std::fabs(scores_[static_cast<size_t>(i)].ratio - 0.5f) < std::fabs(best.ratio - 0.5f))) {
@@ -323,7 +328,14 @@ AimScore KorrinBot::ChooseAim() {
       best = scores_[static_cast<size_t>(i)];
     }
   }
-  return best;
+  if (attempt <= 0) return best;
+  const float spread = kRetrySpread * static_cast<float>(std::min(attempt, 5)) * std::max(std::fabs(bestKey), 1.0f);
+  nearBest_.clear();
+  for (int i = 0; i < n; ++i)
+    if (values_[static_cast<size_t>(i)] >= bestKey - spread) nearBest_.push_back(i);
+  if (nearBest_.size() < 2) return best;
+  const int pick = korrin::Random::Range(0, static_cast<int>(nearBest_.size()));
+  return scores_[static_cast<size_t>(nearBest_[static_cast<size_t>(pick)])];
 }
 
 void KorrinBot::Press(const AimScore& choice) {

@@ -1,5 +1,6 @@
 // The bot on levels built by the playfield builder: it chooses through the preview without
 // leaving a trace, plays through the pointer only, and wins.
+#include <algorithm>
 #include <vector>
 
 #include "../turn/turn_fixture.hpp"
@@ -9,6 +10,7 @@
 #include "game/gameplay/EnemyManager.hpp"
 #include "game/gameplay/PlayerHealthBar.hpp"
 #include "input/CheckFirstInput.hpp"
+#include "korrin/core/random.hpp"
 #include "korrin/core/time.hpp"
 
 using namespace korrin;
@@ -132,6 +134,31 @@ TEST_F(BotTest, ChoosingAnAimLeavesThePreviewThePlayerAndTheTargetAsTheyWere) {
   // The held pointer goes on previewing from where the player aimed.
   Step();
   EXPECT_EQ(PreviewPoints().size(), before.size());
+}
+
+// A retry must not replay the loss: it picks among the near-best aims, from the engine's random
+// source; the first try takes the best aim every time.
+TEST_F(BotTest, ARetryPicksAmongTheNearBestAimsAndTheFirstTryTakesTheBest) {
+  PlayfieldDesc d;
+  d.blocks = {{0, 5, 3}, {1, 5, 3}, {2, 5, 3}, {3, 5, 3}, {4, 5, 3}, {5, 5, 3}, {6, 5, 3}};
+  Start(d);
+  bot->input = nullptr;
+  for (int i = 0; i < 3; ++i) Step();  // the enemy manager has its list
+  const AimScore best = bot->ChooseAim();
+  ASSERT_GT(best.value, 0);
+  for (uint64_t seed = 1; seed <= 5; ++seed) {
+    Random::Seed(seed);
+    EXPECT_EQ(bot->ChooseAim().ratio, best.ratio) << "seed " << seed;
+  }
+  bot->attempt = 2;
+  std::vector<float> picked;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    Random::Seed(seed);
+    const AimScore retry = bot->ChooseAim();
+    EXPECT_GE(retry.value, 0.7f * best.value) << "seed " << seed << " ratio " << retry.ratio;
+    if (std::find(picked.begin(), picked.end(), retry.ratio) == picked.end()) picked.push_back(retry.ratio);
+  }
+  EXPECT_GE(picked.size(), 3u) << "retries spread over several aims";
 }
 
 // The hits a path is scored with are the hits the flight lands, bounces and pierced blocks alike.

@@ -55,6 +55,10 @@ class KorrinBot : public korrin::Component {
   float pressHeight = 0.3f;   // of the screen's height, where the finger goes down
   float shotWaitLimit = 3.0f;  // seconds to wait for stepping blocks to land before aiming anyway
   int shotLimit = 0;           // no shot after this many (0: no limit)
+  // Tries of this level before this one that were lost. A retry picks among the near-best aims
+  // (the wider the more tries failed) with the engine's random source, so it is not a replay of
+  // the loss; the first try always takes the best aim.
+  int attempt = 0;
 
   Outcome outcome() const { return outcome_; }
   int shots() const { return shots_; }
@@ -106,6 +110,7 @@ class KorrinBot : public korrin::Component {
 
   std::vector<Block> blocks_;
   std::vector<float> values_;
+  std::vector<int> nearBest_;
   std::vector<AimScore> scores_;
   std::vector<korrin::SplinePoint> savedPoints_;
   korrin::SplineSpace savedSpace_ = korrin::SplineSpace::World;
