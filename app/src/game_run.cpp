@@ -2,6 +2,7 @@
 #if defined(HAVE_KORRIN_GAME) && defined(HAVE_KORRIN_PLATFORM_RENDER)
 #include "game_run.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -120,13 +121,15 @@ int RunGame(Engine& engine, const Options& options, bool window) {
     // ends at once).
     if (bot && AutoplayResult(*bot).finished && !timed) ShowEndPanel(engine, true);
   } else {
-    const int64_t frames = options.seconds > 0 ? static_cast<int64_t>(std::llround(options.seconds / kHeadlessStep)) : -1;
+    // At least one frame: a run of a moment (start-up timing) still plays its first frame.
+    const int64_t frames =
+        options.seconds > 0 ? std::max<int64_t>(1, std::llround(options.seconds / kHeadlessStep)) : -1;
     while (!engine.quitRequested() && (frames < 0 || Time::frameCount() < frames)) engine.Step(kHeadlessStep);
     const bool botDone = bot && AutoplayResult(*bot).finished;
     if (botDone && !options.screenshot.empty()) ShowEndPanel(engine, false);
-    std::printf("korrin: %lld frames, level %d of %d open ('%s'), level progress %d\n",
-                static_cast<long long>(Time::frameCount()), Scenes::activeIndex(), count, Scenes::activeName().c_str(),
-                LevelLoader::level());
+    const long long played = static_cast<long long>(Time::frameCount());
+    std::printf("korrin: %lld frame%s, level %d of %d open ('%s'), level progress %d\n", played, played == 1 ? "" : "s",
+                Scenes::activeIndex(), count, Scenes::activeName().c_str(), LevelLoader::level());
   }
   const int status = bot && AutoplayResult(*bot).finished ? AutoplayResult(*bot).exitStatus : 0;
   if (rs && WriteScreenshot(*rs, options) != 0) return 1;

@@ -185,6 +185,14 @@ TEST_F(Cli, AWindowedRunOpensTheSoundDeviceAndAHeadlessOneDoesNot) {
 // The store of a data folder, read as the game left it.
 korrin::KeyValueStore StoreIn(const fs::path& data) { return korrin::KeyValueStore(data / korrin::KeyValueStore::kGlobalFileName); }
 
+TEST_F(Cli, ARunOfAMomentPlaysItsFirstFrame) {
+  const Result headless = Run({"--headless", "--seconds", "0.001", "--data-dir", data.string()});
+  EXPECT_EQ(headless.status, 0) << headless.err;
+  EXPECT_NE(headless.out.find("korrin: 1 frame, level 1 of "), std::string::npos) << headless.out;
+  const Result window = Run({"--window", "--seconds", "0.001", "--size", "135x240", "--data-dir", data.string()});
+  EXPECT_EQ(window.status, 0) << window.err;
+}
+
 TEST_F(Cli, LevelSetsTheProgressWithinThePackAndRefusesALevelBeyondIt) {
   const Result r = Run({"--headless", "--frames", "5", "--level", "3", "--data-dir", data.string()});
   ASSERT_EQ(r.status, 0) << r.err;
