@@ -180,6 +180,22 @@ TEST_F(GameTest, EveryShippedLevelOpensAsAPlayableSceneWithoutAnError) {
   EXPECT_EQ(logs.Count(korrin::LogLevel::Warning), 0) << (logs.entries().empty() ? "" : logs.entries()[0].message);
 }
 
+TEST_F(GameTest, ALevelThePlayfieldRefusesIsLoggedWithItsFileAndTheRunGoesOn) {
+  LevelPack p = game_test::SmallPack(2);
+  p.levels[1].field.blocks.push_back({9, 1, 1, 1});
+  Install(p);
+  Launch();
+  korrin::LogCapture logs;
+  korrin::Scenes::Load(2);
+  Frames(2);
+  EXPECT_EQ(logs.Count(korrin::LogLevel::Error, "Level 2.json: level 'Level 2': playfield: block 2 at column 9"), 1)
+      << (logs.entries().empty() ? "nothing logged" : logs.entries()[0].message);
+  // The launcher's and the first loader's work is untouched: the good level still opens.
+  korrin::Scenes::Load(1);
+  Frames(2);
+  EXPECT_TRUE(Find(game_scene::kStartPanelName));
+}
+
 TEST_F(GameTest, AFreshRunPlaysEveryLevelOnceInOrderThenWholeShuffledCycles) {
   Install(game_test::SmallPack(3));
   Launch();
