@@ -144,6 +144,34 @@ TEST_F(TweenRecords, ADimensionAddedOrRemovedLaterIsBlended) {
   for (int i : {0, 2, 3, 4, 5}) ExpectVec(t[static_cast<size_t>(i)].value(), {1.5f, 0, 0});
 }
 
+// Alike tweens update four at a time, calling float callbacks with x alone. Callbacks replaced
+// from inside themselves (by another float callback, or by one taking the whole update) are
+// installed when they return and called the next frame with the right value, in the group too.
+TEST_F(TweenRecords, FloatCallbacksReplacedFromInsideThemselvesInAGroup) {
+  constexpr int kCount = 8;
+  std::vector<float> first(kCount, -1), second(kCount, -1);
+  std::vector<Vec3> whole(kCount, Vec3{-1, -1, -1});
+  std::vector<TweenDescr> t;
+  for (int i = 0; i < kCount; ++i) t.push_back(Tweens::value(*Obj(), 0.0f, 1.0f, 1.0f).setEase(TweenEase::InOutQuad));
+  for (int i = 0; i < kCount; ++i) {
+    const TweenDescr d = t[static_cast<size_t>(i)];
+    d.setOnUpdate([&, d, i](float v) {
+      first[static_cast<size_t>(i)] = v;
+      if (i % 2) d.setOnUpdate([&, i](float w) { second[static_cast<size_t>(i)] = w; });
+      else d.setOnUpdate([&, i](const TweenUpdate& u) { whole[static_cast<size_t>(i)] = u.value; });
+    });
+  }
+  Frames(16);
+  const float expected = EvaluateEase(TweenEase::InOutQuad, 0.25f);
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(first[static_cast<size_t>(i)], EvaluateEase(TweenEase::InOutQuad, 1.0f / 64), 1e-6f) << "the first ran once";
+    if (i % 2) EXPECT_NEAR(second[static_cast<size_t>(i)], expected, 1e-6f);
+    else ExpectVec(whole[static_cast<size_t>(i)], {expected, 0, 0}, 1e-6f);
+    EXPECT_NEAR(t[static_cast<size_t>(i)].value().x, expected, 1e-6f);
+  }
+}
+
 // Kind-specific state written on one kind is never read as another's: a rotation about an axis
 // and a colour tween side by side, each with its own record, and a move that has none.
 TEST_F(TweenRecords, KindStateStaysWithItsTween) {
