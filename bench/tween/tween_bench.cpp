@@ -14,6 +14,11 @@
 // three alike and hide the cost of reaching the callback.
 // The four run frame by frame in turn, each frame timed on its own, so load from elsewhere on the
 // machine falls on all of them alike.
+// What the ratios leave out: the pool's update also checks each group's state (running, held
+// before its start, leg ends, easing and clock), keeps three lanes for tweens that need them,
+// counts legs, and around each callback guards exceptions, blocks re-entry and installs a callback
+// replaced from inside itself; the limit does none of that. Tweeny has no loops (its wrap is a
+// seek by hand, as a caller would do) and steps in whole milliseconds.
 // Reports ns per tween per frame, heap bytes held per tween (counted by the counting allocator),
 // ratios and heap allocations. The heap of the limit is its arrays alone: it has no ids, no
 // free list, no owners, no callbacks other than the value's.

@@ -160,7 +160,6 @@ int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int6
   c.owner = owner;
   c.target = {};
   c.channel = nullptr;
-  c.shape = {};
   c.path = -1;
 
   const uint32_t d = denseCount_++;
@@ -199,8 +198,8 @@ void TweenPool::SetCompleteOnRepeat(uint32_t slot, bool enable) {
 
 namespace {
 // Easings that read a shape or curve, out of line: the hot loop inlines only the plain ones.
-[[gnu::noinline]] float EaseShaped(TweenEase ease, float p, const ColdTween& c) {
-  return Ease(ease, p, c.shape, &c.curve);
+[[gnu::noinline]] float EaseShaped(TweenEase ease, float p, const TweenExtras& x) {
+  return Ease(ease, p, x.shape, &x.curve);
 }
 }  // namespace
 
@@ -212,7 +211,7 @@ namespace {
 [[gnu::always_inline]] inline void TweenPool::Evaluate(uint32_t d, float p) const {
   const TweenCtl k = ctl_[d];
   if (k.flags & kHotReverse) p = 1.0f - p;
-  Blend(d, (k.flags & kHotShaped) ? EaseShaped(k.ease, p, cold_[slot_[d]]) : Ease(k.ease, p, kDefaultShape, nullptr));
+  Blend(d, (k.flags & kHotShaped) ? EaseShaped(k.ease, p, ExtrasOf(slot_[d])) : Ease(k.ease, p, kDefaultShape, nullptr));
 }
 
 // --- the frame ---
@@ -1010,7 +1009,6 @@ void TweenPool::Release(uint32_t slot) {
     freePaths_.push_back(c.path);
     c.path = -1;
   }
-  c.curve = EaseCurve();
 
   const uint32_t last = --denseCount_;
   if (d != last) {

@@ -63,7 +63,7 @@ enum : uint8_t {
   kHotReverse = 2,  // the current leg runs back (ping-pong)
   kHotDead = 4,     // completed or cancelled; freed at the end of the update
   kHotApply = 8,    // drives a property or has an update callback: take the cold path after evaluating
-  kHotShaped = 16,  // the easing reads its shape or curve from the cold record
+  kHotShaped = 16,  // the easing reads its shape or curve from the extras record
   kHotFollow = 32,  // a follow tween: no easing, a smoothing step per update
   kHotFreeLoop = 64,  // loops without end and runs nothing per leg: leg ends stay on the fast path
   kHotPingPong = 128,
@@ -95,9 +95,11 @@ struct TweenEvents {
   std::any completeParam;
 };
 
-// State only some kinds read (follows, rotations, colours): a record of its own, taken when first
-// written. A tween without one reads the defaults.
+// State only some tweens read (shaped easings, follows, rotations, colours): a record of its own,
+// taken when first written. A tween without one reads the defaults.
 struct TweenExtras {
+  EaseShape shape;
+  EaseCurve curve;
   Color fromColor = Color::white();
   Color toColor = Color::white();
   Quat startRotation = Quat::identity();
@@ -123,10 +125,8 @@ class RecordSlab {
   ~RecordSlab() {
     for (T* c : chunks_) delete[] c;
   }
-  void Reserve(uint32_t chunkCount) {
-    chunks_.reserve(chunkCount);
-    free_.reserve(static_cast<size_t>(chunkCount) * kChunk);
-  }
+  // The free list grows with the chunks, so giving records back never allocates.
+  void Reserve(uint32_t chunkCount) { chunks_.reserve(chunkCount); }
   int32_t Take() {
     if (free_.empty()) {
       const uint32_t base = static_cast<uint32_t>(chunks_.size()) * kChunk;
@@ -178,9 +178,6 @@ struct ColdTween {
   ObjectId owner;
   ObjectId target;  // the driven object (a transform, or a channel's object)
   const TweenChannel* channel = nullptr;
-
-  EaseShape shape;
-  EaseCurve curve;
 };
 
 class TweenPool {

@@ -143,7 +143,7 @@ TweenDescr TweenDescr::setEase(TweenEase ease) const {
 }
 TweenDescr TweenDescr::setEase(const EaseCurve& curve) const {
   if (Live t = Lookup(id_)) {
-    t.cold().curve = curve;
+    t.pool().ExtrasFor(t.slot).curve = curve;
     t.pool().SetEase(t.slot, TweenEase::Curve);
   }
   return *this;
@@ -153,20 +153,20 @@ TweenEase TweenDescr::ease() const {
   return t ? t.pool().EaseOf(t.slot) : TweenEase::Unset;
 }
 TweenDescr TweenDescr::setOvershoot(float overshoot) const {
-  if (Live t = Lookup(id_)) t.cold().shape.overshoot = overshoot;
+  if (Live t = Lookup(id_)) t.pool().ExtrasFor(t.slot).shape.overshoot = overshoot;
   return *this;
 }
 TweenDescr TweenDescr::setPeriod(float period) const {
-  if (Live t = Lookup(id_)) t.cold().shape.period = period;
+  if (Live t = Lookup(id_)) t.pool().ExtrasFor(t.slot).shape.period = period;
   return *this;
 }
 float TweenDescr::overshoot() const {
   Live t = Lookup(id_);
-  return t ? t.cold().shape.overshoot : EaseShape{}.overshoot;
+  return t ? t.pool().ExtrasOf(t.slot).shape.overshoot : EaseShape{}.overshoot;
 }
 float TweenDescr::period() const {
   Live t = Lookup(id_);
-  return t ? t.cold().shape.period : EaseShape{}.period;
+  return t ? t.pool().ExtrasOf(t.slot).shape.period : EaseShape{}.period;
 }
 
 TweenDescr TweenDescr::setRepeat(int n) const {
