@@ -56,8 +56,9 @@ async function tap(page, x, y) {
   await page.touchscreen.touchEnd();
 }
 
-// Press low in the field, drag sideways by `dx` of the canvas width in steps, release.
-async function drag(page, dx) {
+// Press low in the field, drag sideways by `dx` of the canvas width in steps, release;
+// `held` runs while the finger is still down.
+async function drag(page, dx, held) {
   const r = await page.evaluate(() => {
     const b = Module.canvas.getBoundingClientRect();
     return { left: b.left, top: b.top, width: b.width, height: b.height };
@@ -69,6 +70,7 @@ async function drag(page, dx) {
     await page.touchscreen.touchMove(x0 + (r.width * dx * i) / 12, y0 - i);
   }
   await sleep(120);
+  if (held) await held();
   await page.touchscreen.touchEnd();
 }
 
@@ -122,7 +124,11 @@ async function main() {
     let won = false;
     for (let i = 0; i < 40 && !won; ++i) {
       const before = await waitStatus(page, () => true, 1);
-      await drag(page, plan[i % plan.length]);
+      // The picture: the first aim, its preview line drawn, the finger still down.
+      await drag(page, plan[i % plan.length], i === 0 && shotAt ? async () => {
+        await sleep(500);
+        await page.screenshot({ path: shotAt });
+      } : null);
       s = await waitStatus(page, (s) => s.turns > before.turns || s.button, 40);
       check(s, `shot ${i + 1} ends its turn or the level`, s && JSON.stringify(s));
       if (i === 0) {
@@ -131,7 +137,6 @@ async function main() {
         // Headless Chromium lets sound start without a gesture, so only the state after one is sure.
         check(/running/.test(audio) && !/suspended/.test(audio), 'sound runs after the first touch',
           `before it: ${audioBefore || 'none'}, after: ${audio}`);
-        if (shotAt) await page.screenshot({ path: shotAt });
       }
       if (!s.button) s = await waitStatus(page, (s) => s.button, s.won + s.lost > before.won + before.lost ? 15 : 0.3);
       if (s && s.button) {

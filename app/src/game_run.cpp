@@ -117,6 +117,9 @@ int RunGame(Engine& engine, const Options& options, bool window) {
   const bool timed = options.seconds > 0 || options.frames;
   if (window) {
     engine.RunRealClock(options.seconds > 0 ? options.seconds : -1);
+    if (timed)  // the frame rate a timed run reached (bench/run compares it with the web page's)
+      std::printf("korrin: %lld frames in %.2f s\n", static_cast<long long>(Time::frameCount()),
+                  Time::realtimeSinceStartupAsDouble());
     // A watcher sees how the last level ended (a run stopped by a closed window or a time limit
     // ends at once).
     if (bot && AutoplayResult(*bot).finished && !timed) ShowEndPanel(engine, true);
