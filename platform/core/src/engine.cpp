@@ -57,6 +57,7 @@ Engine::Engine()
       activeScene_(new Scene(-1, "", Scene::Kind::Regular)),
       persistentScene_(new Scene(-1, "SurvivesLoads", Scene::Kind::Persistent)),
       templates_(new Scene(-1, "Templates", Scene::Kind::Templates)) {
+  activeScene_->serial_ = ++lastSceneSerial_;
   previous_ = gCurrent;
   gCurrent = this;
   Input::SetCurrent(input_.get());
@@ -304,6 +305,14 @@ SceneObject* Engine::CreateTemplate(std::string name) {
   return NewObject(std::move(name), nullptr, templates_.get(), nullptr);
 }
 
+SceneObject* Engine::CreateSceneTemplate(std::string name) {
+  SceneObject* t = CreateTemplate(std::move(name));
+  t->ownerScene_ = activeScene_->serial_;
+  return t;
+}
+
+size_t Engine::templateCount() const { return templates_->roots().size(); }
+
 void Engine::AddToTickLists(Component& c) {
   if (c.hooks_ & detail::kHookUpdate) {
     c.updateIndex_ = static_cast<int32_t>(updates_.size());
@@ -421,7 +430,8 @@ void Engine::Destroy(Object* object, double delaySeconds) {
     c->destroying_ = true;
     destroyQueue_.push_back(c->id());
   } else {
-    log::Error("Destroy: %s '%.*s' is an asset and lives as long as the engine", object->TypeName().c_str(),
+    log::Error("Destroy: %s '%.*s' is an asset and lives as long as the engine (or the scene it was made for)",
+               object->TypeName().c_str(),
                static_cast<int>(object->DisplayName().size()), object->DisplayName().data());
   }
 }
@@ -706,11 +716,33 @@ void Engine::PerformSceneLoad() {
   pendingScene_ = -1;
   while (!activeScene_->roots().empty()) DestroyObjectNow(*activeScene_->roots().back());
   FlushDestroyQueue();
+  ReleaseSceneOwned(activeScene_->serial_);
   activeScene_.reset(new Scene(index, sceneList_[static_cast<size_t>(index)].name, Scene::Kind::Regular));
+  activeScene_->serial_ = ++lastSceneSerial_;
   ForEachSystem("SceneLoaded", [&](EngineSystem& s) { s.SceneLoaded(*activeScene_); });
   if (const auto& build = sceneList_[static_cast<size_t>(index)].build) {
     Guard(nullptr, ("building scene '" + activeScene_->name() + "'").c_str(), [&] { build(*activeScene_); });
   }
+}
+
+// Templates before assets: a template's renderers and emitters may use the scene's materials.
+void Engine::ReleaseSceneOwned(uint64_t sceneSerial) {
+  std::vector<SceneObject*>& roots = templates_->roots_;
+  for (size_t i = roots.size(); i-- > 0;) {
+    if (i >= roots.size() || roots[i]->ownerScene_ != sceneSerial) continue;
+    SceneObject* root = roots[i];
+    templates_->RemoveRoot(root);
+    FreeHierarchy(*root);
+  }
+  // By index: a system told of a release may make assets of its own.
+  bool any = false;
+  for (size_t i = 0; i < assets_.size(); ++i) {
+    if (assets_[i]->ownerScene_ != sceneSerial) continue;
+    any = true;
+    Asset& a = *assets_[i];
+    ForEachSystem("AssetReleased", [&](EngineSystem& s) { s.AssetReleased(a); });
+  }
+  if (any) std::erase_if(assets_, [&](const std::unique_ptr<Asset>& a) { return a->ownerScene_ == sceneSerial; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 namespace korrin {
 
 class Input;
+class Asset;
 class InputBackend;
 
 // Engine services (physics, tweens, rendering) plug into the frame loop as systems. Each hook runs
@@ -44,20 +45,30 @@ class EngineSystem {
   virtual void ObjectDestroyed(SceneObject&) {}
   virtual void ComponentDestroyed(Component&) {}
   virtual void SceneLoaded(Scene&) {}
+  // Told before an asset is freed (a scene's asset when that scene unloads), so a system that keeps
+  // the asset's address or data on the side (voices, buffers) lets go of it.
+  virtual void AssetReleased(Asset&) {}
   // Told when the engine is paused or resumed (Update and LateUpdate do not run while paused).
   virtual void PauseChanged(Engine&) {}
 };
 
-// Assets belong to no scene and live as long as the engine: materials, data assets, templates' roots.
+// Assets (materials, textures, clips, data assets) live as long as the engine, unless made for a
+// scene (Engine::CreateSceneAsset): then they go when that scene unloads.
 class Asset : public Object {
  public:
   explicit Asset(std::string name = {}) : name_(std::move(name)) {}
+  // A copy belongs to whoever makes it, not to the original's scene.
+  Asset(const Asset& other) : Object(other), name_(other.name_) {}
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   std::string_view DisplayName() const override { return name_; }
+  // Owned by a scene (released when it unloads) rather than by the engine.
+  bool ownedByScene() const { return ownerScene_ != 0; }
 
  private:
+  friend class Engine;
   std::string name_;
+  uint64_t ownerScene_ = 0;  // serial of the owning scene; 0: the engine
 };
 
 namespace detail {
@@ -99,8 +110,12 @@ class Engine {
   // --- objects ---
   SceneObject* CreateObject(std::string name, std::unique_ptr<Transform> transform = nullptr);
   SceneObject* CreateChild(Transform& parent, std::string name, std::unique_ptr<Transform> transform = nullptr);
-  // An object in the template store: never updated, copied with Instantiate.
+  // An object in the template store: never updated, copied with Instantiate. It lives as long as
+  // the engine.
   SceneObject* CreateTemplate(std::string name);
+  // The same, owned by the active scene: freed (with its hierarchy, without hooks) when that scene
+  // unloads, after the scene's objects, so no copy of it outlives it in that scene.
+  SceneObject* CreateSceneTemplate(std::string name);
   // A parentless copy of a child stands at the original's world pose (position, rotation, scale);
   // under `parent` it keeps the original's local values unless `worldPositionStays`.
   SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
@@ -109,13 +124,25 @@ class Engine {
   void Destroy(Object* object, double delaySeconds = 0);
   void DestroyNow(Object* object);
   void KeepAcrossLoads(SceneObject* object);
-  size_t objectCount() const { return objects_.size(); }
+  size_t objectCount() const { return objects_.size(); }  // templates' objects included
+  size_t templateCount() const;                            // root objects in the template store
+  size_t assetCount() const { return assets_.size(); }
 
+  // An asset that lives as long as the engine. Things made once and shared by every scene.
   template <class T, class... Args>
   T* CreateAsset(Args&&... args) {
     auto a = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = a.get();
     assets_.push_back(std::move(a));
+    return raw;
+  }
+  // An asset owned by the active scene: when that scene unloads it is freed after the scene's
+  // objects and templates, systems told first (AssetReleased); Refs to it then test false. What a
+  // scene builder makes for its own objects (their materials, say) is made this way.
+  template <class T, class... Args>
+  T* CreateSceneAsset(Args&&... args) {
+    T* raw = CreateAsset<T>(std::forward<Args>(args)...);
+    static_cast<Asset*>(raw)->ownerScene_ = activeScene_->serial_;
     return raw;
   }
   template <class T>
@@ -184,6 +211,7 @@ class Engine {
   void RunUpdates();
   void FlushDestroyQueue();
   void PerformSceneLoad();
+  void ReleaseSceneOwned(uint64_t sceneSerial);
 
   void Register(SceneObject* o, Scene* scene, Transform* parent);
   void Unregister(SceneObject* o);
@@ -232,6 +260,7 @@ class Engine {
   std::unique_ptr<Scene> activeScene_;
   std::unique_ptr<Scene> persistentScene_;
   std::unique_ptr<Scene> templates_;
+  uint64_t lastSceneSerial_ = 0;
   int pendingScene_ = -1;
   bool quitRequested_ = false;
   bool paused_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Scenes: a list of (index, name, builder); one active scene at a time, plus the scene of objects
 // that survive scene loads.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class Scene {
   int index_;
   std::string name_;
   Kind kind_;
+  uint64_t serial_ = 0;  // one per load, for what the scene owns
   std::vector<SceneObject*> roots_;
 };
 

@@ -110,6 +110,7 @@ class SceneObject : public Object {
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   int32_t storeIndex_ = -1;  // slot in the engine's object store
+  uint64_t ownerScene_ = 0;   // a template root owned by a scene: that scene's serial
 };
 
 namespace detail {
