@@ -79,6 +79,10 @@ void AudioSystem::Update(Engine& engine) {
   if (!backendPaused_) backend_->Advance(engine.clock().unscaledDeltaTime);
 }
 
+void AudioSystem::AssetReleased(Asset& asset) {
+  if (const auto* clip = dynamic_cast<const AudioClip*>(&asset)) backend_->ForgetClip(*clip);
+}
+
 void AudioSystem::Register(AudioSource& source) {
   if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
 }

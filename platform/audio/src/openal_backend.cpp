@@ -237,6 +237,23 @@ class OpenAlBackend final : public AudioBackend {
     }
   }
 
+  void ForgetClip(const AudioClip& clip) override {
+    auto it = buffers_.find(clip.id().bits());
+    if (it == buffers_.end()) return;
+    MakeCurrent();
+    // A buffer still attached to a source cannot be deleted.
+    for (int i = 0; i < sourceCount_; ++i) {
+      ALint attached = 0;
+      alGetSourcei(sources_[i].id, AL_BUFFER, &attached);
+      if (static_cast<ALuint>(attached) != it->second) continue;
+      alSourceStop(sources_[i].id);
+      alSourcei(sources_[i].id, AL_BUFFER, 0);
+      sources_[i].pausedByVoice = sources_[i].pausedGlobally = false;
+    }
+    alDeleteBuffers(1, &it->second);
+    buffers_.erase(it);
+  }
+
   // One buffer per clip, made the first time the clip plays.
   ALuint BufferFor(const AudioClip& clip) {
     const uint64_t key = clip.id().bits();

@@ -51,6 +51,14 @@ void SoftwareMixer::SetVoicePaused(uint32_t id, bool paused) {
   if (Voice* v = Find(id)) v->paused = paused;
 }
 
+void SoftwareMixer::ForgetClip(const AudioClip& clip) {
+  for (Voice& v : voices_)
+    if (v.clip == &clip) {
+      v.active = false;
+      v.clip = nullptr;
+    }
+}
+
 bool SoftwareMixer::IsPlaying(uint32_t id) { return Find(id) != nullptr; }
 
 double SoftwareMixer::Time(uint32_t id) {

@@ -130,6 +130,34 @@ TEST_P(AudioPlayback, PauseHoldsEverySoundWhereItIs) {
   EXPECT_FALSE(s->isPlaying());
 }
 
+// A clip the scene owned goes with it, even while a source that survives the load plays it: the
+// backend stops its voices and lets go of it, and plays on with other clips.
+TEST_P(AudioPlayback, AClipReleasedWithItsSceneFallsSilentAndTheSourcePlaysOn) {
+  AudioSource* keeper = MakeSource();
+  KeepAcrossLoads(&keeper->sceneObject());
+  Ref<AudioClip> sceneClip;
+  engine.SetSceneList({{"Tune", [&](Scene&) {
+                          sceneClip = engine.CreateSceneAsset<AudioClip>("tune", synth::Sine(440, 0.25f, 0.5f, kRate), 1, kRate);
+                          keeper->clip = sceneClip;
+                          keeper->SetLoop(true);
+                          keeper->Play();
+                          keeper->PlayOneShot(sceneClip.get());
+                        }},
+                       {"Quiet", nullptr}});
+  engine.LoadSceneNow(0);
+  RunFor(0.4);
+  EXPECT_GT(ToneLevel(rec(), 0.1, 0.4, 440), 0.3) << "the loop and the one-shot sound";
+  Scenes::Load(1);
+  RunFor(0.3);
+  EXPECT_FALSE(sceneClip);
+  EXPECT_FALSE(keeper->isPlaying());
+  EXPECT_LT(ToneLevel(rec(), 0.5, 0.7, 440), 0.01) << "nothing of the released clip sounds";
+  keeper->SetLoop(false);
+  keeper->PlayOneShot(Tone(660, 0.2f));
+  RunFor(0.3);
+  EXPECT_GT(ToneLevel(rec(), 0.75, 0.9, 660), 0.2) << "the backend plays other clips on";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AudioPlayback, ::testing::Values(Backend::Mixer, Backend::Loopback),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                            return info.param == Backend::Mixer ? "Mixer" : "OpenAlLoopback";

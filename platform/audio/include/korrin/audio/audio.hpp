@@ -52,6 +52,7 @@ class AudioSystem : public EngineSystem {
 
   void Update(Engine& engine) override;
   void PauseChanged(Engine& engine) override;  // Update does not run while the engine is paused
+  void AssetReleased(Asset& asset) override;  // a released clip stops sounding
 
   // Source and listener plumbing (called by the components).
   void Register(AudioSource& source);

@@ -51,6 +51,9 @@ class AudioBackend {
   virtual void SetMasterGain(float gain) = 0;
   // Global pause: every voice holds its place; new voices wait too.
   virtual void SetPaused(bool paused) = 0;
+  // `clip` is about to be freed: voices playing it stop and whatever the backend made of it goes.
+  // A backend that keeps nothing of a clip past Play needs nothing here.
+  virtual void ForgetClip(const AudioClip& /*clip*/) {}
 
   // Called once per engine frame with the frame's unscaled duration; backends driven by the
   // engine clock (the software mixer, loopback devices) mix that much audio here.
@@ -83,6 +86,7 @@ class SoftwareMixer final : public AudioBackend {
   void SetListener(const Vec3& position, const Quat& rotation) override;
   void SetMasterGain(float gain) override { masterGain_ = gain; }
   void SetPaused(bool paused) override { paused_ = paused; }
+  void ForgetClip(const AudioClip& clip) override;
   void Advance(double seconds) override;
   bool StartRecording(double maxSeconds) override;
   std::span<const float> recording() const override { return recorded_; }
