@@ -153,8 +153,9 @@ class Builder {
     if (desc.colours.blockRamp.empty()) throw std::invalid_argument("playfield: colours.blockRamp needs at least one colour");
   }
 
+  // The scene's own: a level's materials and effect templates go when it unloads.
   korrin::Material* Lit(Color c) {
-    korrin::Material* m = korrin::Engine::Current().CreateAsset<korrin::Material>(&korrin::Shader::Lit());
+    korrin::Material* m = korrin::Engine::Current().CreateSceneAsset<korrin::Material>(&korrin::Shader::Lit());
     m->SetColor(c);
     return m;
   }
@@ -243,7 +244,7 @@ class Builder {
     // every direction where a block died. Alpha blended, since adding light to a light floor
     // shows nothing.
     auto effect = [&](const char* name, Color from, Color to, int count, bool cone) {
-      SceneObject* t = engine.CreateTemplate(name);
+      SceneObject* t = engine.CreateSceneTemplate(name);
       return korrin::Ref<korrin::ParticleEmitter>(t->AddComponentWith<korrin::ParticleEmitter>([&](korrin::ParticleEmitter& e) {
         e.bursts.push_back({0.0f, count, 1, 0.0f});
         e.rateOverTime = 0;
@@ -333,7 +334,7 @@ class Builder {
       h.posOffset = {0, 90, 0};
     });
 
-    SceneObject* figureTemplate = engine.CreateTemplate("Figure");
+    SceneObject* figureTemplate = engine.CreateSceneTemplate("Figure");
     auto* figureLabel = korrin::CreateUiObject("Text", &figureTemplate->transform())->AddComponent<korrin::Label>();
     // Pivot below the box: the figure starts above its block's number rather than over it.
     static_cast<korrin::RectTransform&>(figureLabel->transform()).SetSizeDelta({160, 60});
