@@ -75,7 +75,7 @@ class AutoplaySystem : public korrin::EngineSystem {
     quietSince_ = korrin::Time::timeAsDouble();
   }
 
-  void BeginFrame(korrin::Engine&) override {
+  void BeginFrame(korrin::Engine& engine) override {
     // The load's builder has run by now; the scene's first frame has not.
     if (!sceneFresh_ || totals_.finished) return;
     sceneFresh_ = false;
@@ -83,6 +83,10 @@ class AutoplaySystem : public korrin::EngineSystem {
     tweensAtLoad_ = korrin::Tweens::tweensRunning();
     listenersAtLoad_ = LiveListeners();
     residentAtLoad_ = ResidentMegabytes();
+    objectsAtLoad_ = static_cast<int>(engine.objectCount());
+    assetsAtLoad_ = static_cast<int>(engine.assetCount());
+    objects_.Add(objectsAtLoad_);
+    assets_.Add(assetsAtLoad_);
     tweens_.Add(tweensAtLoad_);
     listeners_.Add(listenersAtLoad_);
     resident_.Add(residentAtLoad_);
@@ -169,6 +173,8 @@ class AutoplaySystem : public korrin::EngineSystem {
     level.tweens = tweensAtLoad_;
     level.listeners = listenersAtLoad_;
     level.residentMegabytes = residentAtLoad_;
+    level.objects = objectsAtLoad_;
+    level.assets = assetsAtLoad_;
     ++totals_.levels;
     totals_.shots += level.shots;
     if (level.verdict == AutoplayLevel::Verdict::Won) ++totals_.won;
@@ -238,7 +244,8 @@ class AutoplaySystem : public korrin::EngineSystem {
                  static_cast<double>(level.stars), static_cast<double>(level.health), static_cast<double>(level.totalHealth),
                  level.seconds);
     if (options_.memoryColumns)
-      std::fprintf(options_.out, "  tweens %d  listeners %d  rss %.1f MB", level.tweens, level.listeners, level.residentMegabytes);
+      std::fprintf(options_.out, "  tweens %d  listeners %d  objects %d  assets %d  rss %.1f MB", level.tweens, level.listeners,
+                   level.objects, level.assets, level.residentMegabytes);
     std::fputc('\n', options_.out);
     std::fflush(options_.out);
   }
@@ -261,10 +268,12 @@ class AutoplaySystem : public korrin::EngineSystem {
     input_.SetPointer(Parked(), false);
     std::fprintf(options_.out,
                  "autoplay: done  %d levels  %d won  %d lost  %d capped  %d shots  %.1f s  tweens %.0f..%.0f max %.0f  "
-                 "listeners %.0f..%.0f max %.0f  rss %.1f..%.1f max %.1f MB\n",
+                 "listeners %.0f..%.0f max %.0f  objects %.0f..%.0f max %.0f  assets %.0f..%.0f max %.0f  "
+                 "rss %.1f..%.1f max %.1f MB\n",
                  totals_.levels, totals_.won, totals_.lost, totals_.capped, totals_.shots, SecondsSince(runStart_),
-                 tweens_.first, tweens_.last, tweens_.max, listeners_.first, listeners_.last, listeners_.max, resident_.first,
-                 resident_.last, resident_.max);
+                 tweens_.first, tweens_.last, tweens_.max, listeners_.first, listeners_.last, listeners_.max, objects_.first,
+                 objects_.last, objects_.max, assets_.first, assets_.last, assets_.max, resident_.first, resident_.last,
+                 resident_.max);
     std::fflush(options_.out);
   }
 
@@ -294,9 +303,9 @@ class AutoplaySystem : public korrin::EngineSystem {
   std::string control_;
   korrin::Vec2 clickAt_;
   int settled_ = 0;
-  int tweensAtLoad_ = 0, listenersAtLoad_ = 0;
+  int tweensAtLoad_ = 0, listenersAtLoad_ = 0, objectsAtLoad_ = 0, assetsAtLoad_ = 0;
   double residentAtLoad_ = 0;
-  Range tweens_, listeners_, resident_;
+  Range tweens_, listeners_, objects_, assets_, resident_;
   WallClock::time_point runStart_, levelStart_, lastProgress_;
 };
 

@@ -49,7 +49,7 @@ struct LevelLine {
   float health = 0, total = 0;
   double seconds = 0;
   bool memory = false;
-  int tweens = 0, listeners = 0;
+  int tweens = 0, listeners = 0, objects = 0, assets = 0;
   double rss = 0;
 };
 
@@ -65,7 +65,8 @@ std::optional<LevelLine> ParseLevelLine(const std::string& line) {
   const std::string rest = line.substr(static_cast<size_t>(used));
   int more = 0;
   if (!rest.empty()) {
-    if (std::sscanf(rest.c_str(), " tweens %d listeners %d rss %lf MB%n", &l.tweens, &l.listeners, &l.rss, &more) != 3 ||
+    if (std::sscanf(rest.c_str(), " tweens %d listeners %d objects %d assets %d rss %lf MB%n", &l.tweens, &l.listeners,
+                    &l.objects, &l.assets, &l.rss, &more) != 5 ||
         more != static_cast<int>(rest.size()))
       return std::nullopt;
     l.memory = true;
@@ -76,8 +77,8 @@ std::optional<LevelLine> ParseLevelLine(const std::string& line) {
                         l.number, quoted, verdict, l.shots, l.score, l.stars, static_cast<double>(l.health),
                         static_cast<double>(l.total), l.seconds);
   if (l.memory)
-    std::snprintf(again + n, sizeof again - static_cast<size_t>(n), "  tweens %d  listeners %d  rss %.1f MB", l.tweens,
-                  l.listeners, l.rss);
+    std::snprintf(again + n, sizeof again - static_cast<size_t>(n), "  tweens %d  listeners %d  objects %d  assets %d  rss %.1f MB",
+                  l.tweens, l.listeners, l.objects, l.assets, l.rss);
   if (line != again) return std::nullopt;
   return l;
 }
@@ -104,19 +105,28 @@ TEST_F(AutoplayTest, PlaysTheGivenNumberOfLevelsThroughTheNextControlThenStops) 
     ASSERT_TRUE(l->memory) << "the memory columns";
     EXPECT_GT(l->listeners, 0) << "the level's listeners";
     EXPECT_GT(l->rss, 1.0) << "resident megabytes";
+    EXPECT_GT(l->objects, 20) << "the level's objects";
+    EXPECT_GT(l->assets, 0);
   }
+  const std::optional<LevelLine> first = ParseLevelLine(lines[0]), again = ParseLevelLine(lines[2]);
+  EXPECT_EQ(again->objects, first->objects) << "the first level again: nothing of the loads in between is left";
+  EXPECT_EQ(again->assets, first->assets);
   int shots = 0, used = 0;
-  int t0, t1, t2, l0, l1, l2;
+  int t0, t1, t2, l0, l1, l2, o0, o1, o2, a0, a1, a2;
   double seconds = 0, r0, r1, r2;
   ASSERT_EQ(std::sscanf(lines[3].c_str(),
                         "autoplay: done  3 levels  3 won  0 lost  0 capped  %d shots  %lf s  tweens %d..%d max %d  "
-                        "listeners %d..%d max %d  rss %lf..%lf max %lf MB%n",
-                        &shots, &seconds, &t0, &t1, &t2, &l0, &l1, &l2, &r0, &r1, &r2, &used),
-            11)
+                        "listeners %d..%d max %d  objects %d..%d max %d  assets %d..%d max %d  rss %lf..%lf max %lf MB%n",
+                        &shots, &seconds, &t0, &t1, &t2, &l0, &l1, &l2, &o0, &o1, &o2, &a0, &a1, &a2, &r0, &r1, &r2, &used),
+            17)
       << lines[3];
   EXPECT_EQ(used, static_cast<int>(lines[3].size())) << lines[3];
   EXPECT_GE(shots, 3);
   EXPECT_GE(t2, std::max(t0, t1));
+  EXPECT_EQ(o0, first->objects);
+  EXPECT_EQ(o1, again->objects);
+  EXPECT_GE(o2, std::max(o0, o1));
+  EXPECT_GE(a2, std::max(a0, a1));
   EXPECT_GE(r2, std::max(r0, r1));
   EXPECT_EQ(Scenes::activeIndex(), 0) << "the third level is the first again, and no fourth was asked for";
 }

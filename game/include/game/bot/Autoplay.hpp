@@ -11,19 +11,20 @@
 // Output (one line each, to `out`; the format is stable, fields separated by two spaces):
 //
 //   level  3 "Crossfire"   won    5 shots  score 800  3 stars  health 4/5  0.41 s
-//   level  4 "Long Walls"  lost  12 shots  score 1200  3 stars  health 0/5  1.02 s  tweens 14  listeners 41  rss 52.3 MB
+//   level  4 "Long Walls"  lost  12 shots  score 1200  3 stars  health 0/5  1.02 s  tweens 14  listeners 41  objects 260  assets 63  rss 52.3 MB
 //   autoplay: 25 levels  24 won  1 lost  180 shots  10.0 s
-//   autoplay: done  30 levels  29 won  1 lost  0 capped  412 shots  95.3 s  tweens 12..14 max 14  listeners 40..41 max 41  rss 48.2..49.0 max 49.0 MB
+//   autoplay: done  30 levels  29 won  1 lost  0 capped  412 shots  95.3 s  tweens 12..14 max 14  listeners 40..41 max 41  objects 180..260 max 310  assets 61..63 max 64  rss 48.2..49.0 max 49.0 MB
 //
 // - per level: the level number (the scene's index in the scene list), its name (the scene's
 //   name), "won", "lost" or "capped", the shots fired, the level's score and stars as the result
 //   card shows them, the player's health left of its total, and the wall time the level took;
-//   with `memoryColumns`, the tweens running, the live event listeners (game events 0..9) and the
-//   resident memory, all three taken right after the level scene was built, before its first
-//   frame;
+//   with `memoryColumns`, the tweens running, the live event listeners (game events 0..9), the
+//   engine's objects (templates' included) and assets, and the resident memory, all taken right
+//   after the level scene was built, before its first frame: a level visited again shows the
+//   same objects and assets unless a load leaves something behind;
 // - a progress line every `progressLevels` levels or `progressSeconds` of wall time, whichever
 //   comes first ("autoplay: <levels> levels  <won> won  <lost> lost  <shots> shots  <wall> s");
-// - the summary at the end: the counts, the shots, the wall time, and for each of the three
+// - the summary at the end: the counts, the shots, the wall time, and for each of those
 //   measures its first..last value and its maximum over the levels played;
 // - a fault ends the run with one line starting "autoplay: error: " naming it: a level that
 //   reached the shot cap, no next / retry control within `buttonWaitSeconds`, nothing
@@ -47,7 +48,7 @@ struct AutoplayOptions {
   bool progress = true;       // progress lines during long runs
   int progressLevels = 25;
   double progressSeconds = 10;
-  bool memoryColumns = false;  // tweens, listeners and resident memory on every level line
+  bool memoryColumns = false;  // tweens, listeners, objects, assets and resident memory on every level line
   std::string nextControl = game_scene::kNextButtonName;    // objects with a Button, by name
   std::string retryControl = game_scene::kRetryButtonName;
   double buttonWaitSeconds = 15;  // game seconds for the control to appear and settle
@@ -64,7 +65,7 @@ struct AutoplayLevel {
   float score = 0, stars = 0;
   float health = 0, totalHealth = 0;
   double seconds = 0;  // wall time
-  int tweens = 0, listeners = 0;
+  int tweens = 0, listeners = 0, objects = 0, assets = 0;
   double residentMegabytes = 0;
 };
 
