@@ -230,7 +230,6 @@ class TweenPool {
     return EventsFor(slot).updateParam;
   }
   std::any& CompleteParamFor(uint32_t slot) { return EventsFor(slot).completeParam; }
-  bool HasUpdateCallback(uint32_t slot) const { return update_[D(slot)] >= 0; }
 
   // One frame: deltas indexed by TweenClock.
   void Update(const double deltas[4], int64_t frame);
