@@ -742,7 +742,10 @@ void Engine::ReleaseSceneOwned(uint64_t sceneSerial) {
     Asset& a = *assets_[i];
     ForEachSystem("AssetReleased", [&](EngineSystem& s) { s.AssetReleased(a); });
   }
-  if (any) std::erase_if(assets_, [&](const std::unique_ptr<Asset>& a) { return a->ownerScene_ == sceneSerial; });
+  if (any)
+    assets_.erase(std::remove_if(assets_.begin(), assets_.end(),
+                                 [&](const std::unique_ptr<Asset>& a) { return a->ownerScene_ == sceneSerial; }),
+                  assets_.end());
 }
 
 // ---------------------------------------------------------------------------------------------
