@@ -149,6 +149,11 @@ async function main() {
     }
     check(won, 'level 1 is won with real touches');
     check(s.progress === 2, 'the progress moved on to level 2', JSON.stringify(s));
+    // The analytics log is written without a thread, line by line.
+    const log = await page.evaluate((dir) => FS.readFile(dir + '/analytics.jsonl', { encoding: 'utf8' }), dataFolder);
+    const events = log.trim().split('\n').map((line) => JSON.parse(line).event);
+    check(events.includes('game_started') && events.includes('game_finished'), 'the analytics log has the level\'s start and win',
+      events.join(' '));
 
     // A tab in the background pauses the game; back in front it plays on.
     const setHidden = (hidden) => page.evaluate((hidden) => {
