@@ -132,6 +132,10 @@ void AddProjected(PixelBox& box, const Mat4& viewProj, const Bounds& b, const fl
       continue;
     }
     const float nx = clip.x / clip.w, ny = clip.y / clip.w;
+    if (!std::isfinite(nx) || !std::isfinite(ny)) {  // a degenerate matrix or box: no telling
+      box.everywhere = true;
+      return;
+    }
     x0 = std::min(x0, nx), x1 = std::max(x1, nx), y0 = std::min(y0, ny), y1 = std::max(y1, ny);
   }
   if (behind == 8) return;
@@ -730,11 +734,15 @@ void RenderSystem::DrawFrame(Engine& engine) {
       const PixelBox box = partDepth ? DepthTestedPixels(m, rs, vx, vy, vw, vh) : PixelBox{0, 0, 0, 0, true};
       const long viewPixels = static_cast<long>(vw) * vh;
       GLint dx0 = vx, dy0 = vy, dx1 = vx + vw, dy1 = vy + vh;
-      if (!box.everywhere) {
-        dx0 = std::max<GLint>(vx, static_cast<GLint>(std::floor(box.x0)) - 1);
-        dy0 = std::max<GLint>(vy, static_cast<GLint>(std::floor(box.y0)) - 1);
-        dx1 = std::min<GLint>(vx + vw, static_cast<GLint>(std::ceil(box.x1)) + 1);
-        dy1 = std::min<GLint>(vy + vh, static_cast<GLint>(std::ceil(box.y1)) + 1);
+      if (!box.everywhere && !box.empty()) {
+        // Clamped while still floats: a box far off the view must not overflow the integers.
+        auto within = [](float v, GLint lo, GLint hi) {
+          return static_cast<GLint>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+        };
+        dx0 = within(std::floor(box.x0) - 1, vx, vx + vw);
+        dy0 = within(std::floor(box.y0) - 1, vy, vy + vh);
+        dx1 = within(std::ceil(box.x1) + 1, vx, vx + vw);
+        dy1 = within(std::ceil(box.y1) + 1, vy, vy + vh);
       }
       const long depthPixels = box.empty() || dx1 <= dx0 || dy1 <= dy0 ? 0 : static_cast<long>(dx1 - dx0) * (dy1 - dy0);
       if (depthPixels > kPartDepthClearShare * static_cast<float>(viewPixels)) {

@@ -494,6 +494,10 @@ TEST_F(RenderTest, EmptyFrameClearsNoDepthUnlessACameraKeepsWhatWasDrawn) {
   Camera* first = MakeCamera({0, 0, -10}, {0, 0, 0});
   Grab();
   EXPECT_EQ(rs->stats().depthClearedPixels, 0) << "nothing depth tested";
+  MeshRenderer* aside = Shape(PrimitiveType::Cube, {1e6f, 0, 0}, Unlit(Color::green()));
+  Grab();
+  EXPECT_EQ(rs->stats().depthClearedPixels, 0) << "a cube far beside the view";
+  aside->sceneObject().SetActive(false);
   // A second camera drawing over the first without clearing reads the depth the first left, so
   // the frame's depth is cleared whole.
   Camera* second = MakeCamera({0, 0, -10}, {0, 0, 0});
