@@ -5,6 +5,9 @@
 #include "game/gameplay/Enemy.hpp"
 #include "game/gameplay/UIFigureManager.hpp"
 #include "game/gameplay/VFXManager.hpp"
+#include "game/levels/LevelFile.hpp"
+#include "korrin/core/random.hpp"
+#include "korrin/pool/object_pool.hpp"
 #include "korrin_test/alloc_expect.hpp"
 #include "turn_fixture.hpp"
 
@@ -107,6 +110,50 @@ TEST_F(TurnAllocations, LaunchReusesTheLastFlightPath) {
     EXPECT_EQ(korrin::SceneObject::Find("Flight Path"), nullptr);
     TweenExt::Dispatch(*field.player, GameEvent::TurnEnd);
   }
+}
+
+// Whole turns of the built-in pack's 60-block level, from the press to the end of the enemy phase,
+// with seeded aims. Pools grow to the most effects, figures and flights seen at once, and the
+// flight path to the longest path, so a turn reaching a new high allocates; every other turn
+// after the first allocates nothing of ours.
+TEST_F(TurnAllocations, TurnsOfTheSixtyBlockLevelAllocateOnlyForNewHighs) {
+  const PlayfieldDesc* level = nullptr;
+  for (const LevelDesc& l : BuiltInLevelPack().levels)
+    if (l.field.blocks.size() == 60) level = &l.field;
+  ASSERT_NE(level, nullptr) << "the built-in pack has a level of 60 blocks";
+  PlayfieldDesc d = *level;
+  d.playerHealth = 1e6f;  // blocks reaching the player cannot end the level
+  Build(d);
+  int turnEnds = 0;
+  TweenExt::Add(*field.player, GameEvent::TurnEnd, [&] { ++turnEnds; });
+  auto copies = [] {
+    std::vector<korrin::ObjectPool*> pools;
+    korrin::FindAllOfType(pools, true);
+    int n = 0;
+    for (const korrin::ObjectPool* p : pools) n += p->totalCount();
+    return n;
+  };
+  korrin::Random::Seed(11);
+  int longestPath = 0, quietTurns = 0;
+  for (int turn = 0; turn < 14; ++turn) {
+    SCOPED_TRACE(turn);
+    const float aim = korrin::Random::Range(-2.4f, 2.4f);
+    const int copiesBefore = copies(), ends = turnEnds;
+    korrin_test::AllocationWindow window;
+    Aim(aim);
+    const int pathPoints = field.preview->pointCount();
+    Release();
+    for (int f = 0; f < 60 * 60 && turnEnds == ends; ++f) Step();
+    const long ours = window.counted().ours;
+    ASSERT_EQ(turnEnds, ends + 1) << "the turn ended";
+    const bool newHigh = copies() > copiesBefore || pathPoints > longestPath;
+    longestPath = std::max(longestPath, pathPoints);
+    if (turn == 0 || newHigh) continue;
+    ++quietTurns;
+    EXPECT_TRUE(korrin_test::CounterSawProbe(window));
+    EXPECT_EQ(ours, 0) << "a turn without a new high, " << pathPoints << " path points";
+  }
+  EXPECT_GE(quietTurns, 4) << "enough turns were measured";
 }
 
 // Hits that kill blocks too: once the effect and figure pools hold enough copies, a frame with

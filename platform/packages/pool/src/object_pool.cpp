@@ -116,6 +116,13 @@ SceneObject* ObjectPool::MakeCopy() {
   m->slot_ = slot;
   m->spawned_ = false;
   stored_.push_back(slot);
+  // Room for every copy to be stored, or wait for a delayed despawn, at once: copies made during a
+  // rush are all out together, and taking them all back must not allocate. The pool allocates
+  // only when it makes a copy.
+  const size_t total = slots_.size();
+  stored_.reserve(total);
+  pending_.reserve(total);
+  Storage().ReserveChildren(static_cast<int>(total));
   return copy;
 }
 

@@ -64,6 +64,27 @@ TEST_F(PackageAllocations, PoolSpawnAndDelayedDespawn) {
   EXPECT_LE(pool->totalCount(), 2 * 27);  // two spawns per frame for the 25 frames of the delay
 }
 
+// Copies made during a rush are all out at once, so the pool never held them stored together; when
+// every copy comes back in one frame, at once or after a delay, taking them in allocates nothing.
+TEST_F(PackageAllocations, PoolTakingBackEveryCopyOfARushAtOnce) {
+  for (const double delay : {0.0, 0.25}) {
+    SCOPED_TRACE(delay);
+    SceneObject* tmpl = engine.CreateTemplate("spark");
+    ObjectPool* pool = SceneObject::Create("pool")->AddComponent<ObjectPool>();
+    pool->SetTemplate(tmpl);
+    Step();
+    std::vector<SceneObject*> out;
+    for (int i = 0; i < 40; ++i) out.push_back(pool->Spawn({float(i), 0, 0}, Quat::identity()));
+    Step();
+    korrin_test::AllocationWindow window;
+    for (SceneObject* o : out) pool->Despawn(o, delay);
+    for (int i = 0; i < 20; ++i) Step();
+    EXPECT_TRUE(korrin_test::NothingAllocated(window));
+    EXPECT_EQ(pool->storedCount(), 40);
+    EXPECT_EQ(pool->totalCount(), 40);
+  }
+}
+
 TEST_F(PackageAllocations, CameraRigWithImpulses) {
   SceneObject* target = SceneObject::Create("target");
   SceneObject* camObj = SceneObject::Create("Main Camera");

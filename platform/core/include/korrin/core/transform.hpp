@@ -69,6 +69,9 @@ class Transform : public Component {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const;  // throws std::out_of_range
   const std::vector<Transform*>& children() const { return children_; }
+  // Room for `count` children, so taking that many in does not grow the list (a pool keeps room
+  // for every copy it may store).
+  void ReserveChildren(int count) { children_.reserve(static_cast<size_t>(count > 0 ? count : 0)); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
