@@ -1,7 +1,8 @@
 // World-space labels drawn with the 3D scene: a number lying on a block's top face, seen in
 // perspective, lands inside the face's projected quad in its own colour; a nearer block hides
-// it; a grey material swap on the block leaves it alone; it follows the block when the block is
-// thrown; and the glyphs are baked at their projected size at 540 x 960 and 1080 x 1920.
+// it, and once gone leaves no depth that would; a grey material swap on the block leaves it alone;
+// it follows the block when the block is thrown; and the glyphs are baked at their projected size
+// at 540 x 960 and 1080 x 1920.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +145,35 @@ TEST_F(WorldTextDraw, NearerBlockHidesTheNumber) {
   Grab();
   CountText(face, inside, outside);
   EXPECT_GT(inside, 300);
+}
+
+// Depth is cleared only under what is drawn with depth testing; a label gives its own place, so
+// standing where a nearer block was the frame before, it is not hidden by that block's depth.
+TEST_F(WorldTextDraw, LabelWhereANearerBlockStoodTheFrameBeforeIsSeen) {
+  if (!Open(540, 960)) KORRIN_NO_GL_CONTEXT(why);
+  Canvas* sign = Canvas::CreateWorldSpace("Sign", nullptr, {100, 100}, 0.01f);
+  sign->transform().SetPosition({0, 0.6f, 3});
+  sign->faceCamera = true;
+  Label* label = sign->sceneObject().AddComponent<RichLabel>();
+  label->fontSize = 70;
+  label->SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
+  label->SetColor(kText);
+  label->SetText("8");
+  SceneObject* wall = SceneObject::Create("Wall");
+  wall->transform().SetPosition({0, 2.8f, -0.5f});  // halfway from the camera to the label
+  wall->transform().SetLocalScale({1.2f, 1.2f, 0.2f});
+  wall->AddComponent<MeshRenderer>(PrimitiveType::Cube, engine.CreateAsset<Material>(&Shader::Unlit()));
+  const Vec3 at = cam->WorldToScreenPoint({0, 0.6f, 3});
+  const Vec2 around[4] = {{at.x - 40, at.y - 40}, {at.x - 40, at.y + 40}, {at.x + 40, at.y + 40}, {at.x + 40, at.y - 40}};
+  int inside = 0, outside = 0;
+  Grab();
+  CountText(around, inside, outside);
+  EXPECT_EQ(inside, 0) << "behind the wall";
+  wall->SetActive(false);
+  Grab();
+  CountText(around, inside, outside);
+  EXPECT_GT(inside, 100) << "the wall's depth was left where it stood";
+  EXPECT_LT(rs->stats().depthClearedPixels, 540L * 960 / 2) << "depth cleared under the label only";
 }
 
 TEST_F(WorldTextDraw, GreyMaterialSwapOnTheBlockLeavesTheTextAlone) {
