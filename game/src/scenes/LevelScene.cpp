@@ -32,6 +32,7 @@ const Color kInk{0.93f, 0.95f, 1.0f, 1};
 const Color kShade{0.04f, 0.05f, 0.10f, 0.85f};
 const Color kAccent{0.35f, 0.82f, 1.0f, 1};
 const Color kButtonInk{0.05f, 0.1f, 0.2f, 1};
+const Color kPlate{0.06f, 0.08f, 0.16f, 0.55f};
 
 // Above the playfield's own interface (health bars, floating figures).
 constexpr int kPanelsSortingOrder = 10;
@@ -66,6 +67,17 @@ korrin::Label* Text(korrin::Transform& parent, const char* name, const std::stri
   l->SetAlignment(korrin::HorizontalAlign::Center, korrin::VerticalAlign::Middle);
   l->raycastTarget = false;
   return l;
+}
+
+// A translucent dark pill behind a text that lies over the playfield, so it reads on a bright
+// palette as on a dark one. Made before its text, so it is drawn under it.
+void Plate(korrin::Transform& parent, Vec2 centre, Vec2 size, Vec2 anchor = {0.5f, 0.5f}) {
+  SceneObject* o = korrin::CreateUiObject("Plate", &parent);
+  Place(o, centre, size, anchor);
+  korrin::Image* img = o->AddComponent<korrin::Image>();
+  img->SetColor(kPlate);
+  img->cornerRadius = size.y * 0.5f;
+  img->raycastTarget = false;
 }
 
 korrin::Button* MakeButton(korrin::Transform& parent, const char* name, const char* text, Vec2 centre) {
@@ -108,7 +120,9 @@ SceneObject* StartPanelObject(korrin::Transform& canvas, int number) {
   SceneObject* panel = Panel(canvas, game_scene::kStartPanelName);
   korrin::Transform& root = panel->transform();
   // Where the in-game panel shows the level too, so the first touch changes nothing there.
+  Plate(root, {0, -80}, {360, 96}, {0.5f, 1});
   Text(root, "Title", "LEVEL " + std::to_string(number), {0, -80}, {700, 100}, 64, kInk, {0.5f, 1});
+  Plate(root, {0, -250}, {620, 130});
   korrin::Label* shadow = Text(root, "Hint Shadow", game_scene::kStartText, {5, -255}, {900, 110}, 80, kShade);
   korrin::Label* hint = Text(root, "Hint", game_scene::kStartText, {0, -250}, {900, 110}, 80, kInk);
 
@@ -151,6 +165,7 @@ Panels BuildPanels(int number) {
   p.start = StartPanelObject(root, number);
 
   p.inGame = Panel(root, game_scene::kInGamePanelName);
+  Plate(p.inGame->transform(), {0, -80}, {360, 96}, {0.5f, 1});
   Text(p.inGame->transform(), game_scene::kLevelLabelName, "LEVEL " + std::to_string(number), {0, -80}, {700, 100},
        64, kInk, {0.5f, 1});
 
