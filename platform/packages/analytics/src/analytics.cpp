@@ -23,11 +23,6 @@ namespace korrin {
 
 namespace {
 
-#ifdef __EMSCRIPTEN__
-constexpr bool kWriterThread = false;  // the page has one thread
-#else
-constexpr bool kWriterThread = true;
-#endif
 
 std::string NewSessionId() {
   // Not the game's seeded source: ids must differ between runs.
@@ -66,6 +61,14 @@ void AppendEscaped(std::string& out, std::string_view s) {
 
 }  // namespace
 
+bool AnalyticsSettings::DefaultWriterThread() {
+#ifdef __EMSCRIPTEN__
+  return false;  // the page has one thread
+#else
+  return true;
+#endif
+}
+
 AnalyticsSettings AnalyticsSettings::FromStore(const KeyValueStore& store) {
   AnalyticsSettings s;
   s.enabled = store.GetInt(kEnabledKey, 1) != 0;
@@ -77,7 +80,8 @@ AnalyticsSettings AnalyticsSettings::FromStore(const KeyValueStore& store) {
 Analytics::Analytics(AnalyticsSettings settings)
     : file_((settings.folder.empty() ? KeyValueStore::DefaultFolder() : settings.folder) / settings.fileName),
       session_(NewSessionId()),
-      enabled_(settings.enabled) {}
+      enabled_(settings.enabled),
+      writerThread_(settings.writerThread) {}
 
 Analytics::~Analytics() {
   {
@@ -86,7 +90,7 @@ Analytics::~Analytics() {
   }
   wake_.notify_all();
   if (writer_.joinable()) writer_.join();
-  if (!kWriterThread && !backlog_.empty()) {
+  if (!writerThread_ && !backlog_.empty()) {
     std::vector<std::string> none;
     WriteKept(none);
     dropped_ += backlog_.size();
@@ -140,7 +144,7 @@ void Analytics::Record(std::string_view event, std::optional<float> score) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(line));
     ++queuedSeq_;
-    if (!kWriterThread) {
+    if (!writerThread_) {
       std::vector<std::string> batch;
       batch.swap(queue_);
       WriteKept(batch);

@@ -174,6 +174,32 @@ TEST_F(AnalyticsTest, UnwritableFileIsLoggedOnceAndKeptForTheNextTry) {
   EXPECT_EQ(logs.Count(LogLevel::Info, "works again"), 1);
 }
 
+// Without a writer thread (the web page) each line is appended as it is recorded; lines that
+// cannot go are kept and go first with the next event.
+TEST_F(AnalyticsTest, WithoutAThreadLinesGoAtOnceAndKeptOnesWithTheNext) {
+  LogCapture logs;
+  AnalyticsSettings s = Settings();
+  s.writerThread = false;
+  Analytics a(s);
+  a.GameStarted();
+  EXPECT_FALSE(a.writerStarted());
+  ASSERT_EQ(ReadLines(a.file()).size(), 1u) << "written before Record returned";
+  fs::rename(a.file(), folder / "first.jsonl");
+  fs::create_directories(a.file());  // a folder in the file's place: appends fail
+  a.GameFinished(3);
+  EXPECT_EQ(a.linesWritten(), 1u);
+  EXPECT_EQ(logs.Count(LogLevel::Warning, "analytics.jsonl"), 1);
+  fs::remove(a.file());
+  a.GameFinished(4);
+  const auto lines = ReadLines(a.file());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].at("score").get<float>(), 3.0f);
+  EXPECT_EQ(lines[1].at("score").get<float>(), 4.0f);
+  EXPECT_EQ(a.linesWritten(), 3u);
+  EXPECT_EQ(logs.Count(LogLevel::Info, "works again"), 1);
+  EXPECT_FALSE(a.writerStarted());
+}
+
 namespace {
 
 // Reads a pipe until `want` lines have come or `seconds` have passed, never blocking, so a case

@@ -45,6 +45,11 @@ struct AnalyticsSettings {
   bool enabled = true;
   std::filesystem::path folder;  // empty: KeyValueStore::DefaultFolder()
   std::string fileName = "analytics.jsonl";
+  // Lines go through a writer thread; without one (the web page's default: it has one thread, and
+  // a file system that never blocks) each is appended as it is recorded.
+  bool writerThread = DefaultWriterThread();
+
+  static bool DefaultWriterThread();
 
   static constexpr const char* kEnabledKey = "AnalyticsEnabled";
   // Default settings in the store's folder, switched off when the store holds kEnabledKey = 0.
@@ -105,6 +110,7 @@ class Analytics {
   std::filesystem::path file_;
   std::string session_;
   std::atomic<bool> enabled_;
+  bool writerThread_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
