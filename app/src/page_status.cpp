@@ -106,6 +106,7 @@ class PageStatusSystem : public EngineSystem {
 }  // namespace
 
 void AddPageStatus(Engine& engine) {
+  if (!host::HasPage()) return;  // nobody to show it to: no work per frame
   gCounts = {};
   engine.AddSystem<PageStatusSystem>(1100);
 }

@@ -18,7 +18,8 @@ class Engine;
 
 namespace korrin::app {
 
-// Adds the system that keeps the counts (one counting component per level scene) and publishes.
+// Where there is a page (host::HasPage), adds the system that keeps the counts (one counting
+// component per level scene) and publishes.
 void AddPageStatus(Engine& engine);
 
 }  // namespace korrin::app

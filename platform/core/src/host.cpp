@@ -9,6 +9,7 @@ namespace korrin::host {
 
 #ifdef __EMSCRIPTEN__
 bool DisplayAvailable() { return true; }
+bool HasPage() { return true; }
 
 // Module.korrinPersist is the page's (web/pre.js).
 void PersistData() {
@@ -22,6 +23,7 @@ void PublishStatus(std::string_view json) {
 }
 #else
 bool DisplayAvailable() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+bool HasPage() { return false; }
 void PersistData() {}
 void PublishStatus(std::string_view) {}
 #endif

@@ -13,6 +13,8 @@ bool DisplayAvailable();
 // each file as the last finished write left it. On disk that already holds: nothing to do.
 void PersistData();
 
+// Whether there is a page to show a status to (the web page).
+bool HasPage();
 // Hands the page a JSON object for its scripts (`Module.korrinStatus` on the web page); nothing
 // elsewhere.
 void PublishStatus(std::string_view json);
