@@ -120,8 +120,11 @@ SceneObject* ObjectPool::MakeCopy() {
   // rush are all out together, and taking them all back must not allocate. The pool allocates
   // only when it makes a copy.
   const size_t total = slots_.size();
-  stored_.reserve(total);
-  pending_.reserve(total);
+  auto room = [total](auto& list) {
+    if (list.capacity() < total) list.reserve(std::max(total, 2 * list.capacity()));
+  };
+  room(stored_);
+  room(pending_);
   Storage().ReserveChildren(static_cast<int>(total));
   return copy;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Placement of a scene object in its parent's space, and the object hierarchy.
+#include <algorithm>
 #include <vector>
 
 #include "korrin/core/component.hpp"
@@ -69,9 +70,13 @@ class Transform : public Component {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const;  // throws std::out_of_range
   const std::vector<Transform*>& children() const { return children_; }
-  // Room for `count` children, so taking that many in does not grow the list (a pool keeps room
-  // for every copy it may store).
-  void ReserveChildren(int count) { children_.reserve(static_cast<size_t>(count > 0 ? count : 0)); }
+  // Room for at least `count` children, so taking that many in does not grow the list (a pool
+  // keeps room for every copy it may store). Grows as the list itself would, so asking for one
+  // more each time stays cheap.
+  void ReserveChildren(int count) {
+    const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+    if (children_.capacity() < n) children_.reserve(std::max(n, 2 * children_.capacity()));
+  }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
