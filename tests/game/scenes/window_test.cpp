@@ -96,12 +96,13 @@ TEST_F(WindowedLevel, ADragAndReleaseWithTheMouseFiresAndTheTurnHitsAndEnds) {
   // From here on the engine's input is the window's: SDL events, not the fixture's script.
   std::vector<std::string> events;
   korrin::SceneObject::Create("Turn Events")->AddComponent<TurnEvents>(&events);
-  Enemy* front = nullptr;
+  // Held by handle: a shot that takes all five points removes the block before the turn ends.
+  korrin::Ref<Enemy> front;
   std::vector<Enemy*> blocks;
   engine.FindAllOfType(blocks);
   for (Enemy* b : blocks)
     if (b->health == 5) front = b;
-  ASSERT_NE(front, nullptr);
+  ASSERT_TRUE(front);
 
   // Press in the middle, drag a few pixels sideways and back, release: straight ahead.
   Mouse(SDL_MOUSEMOTION, kW / 2, kH / 2);
@@ -116,7 +117,7 @@ TEST_F(WindowedLevel, ADragAndReleaseWithTheMouseFiresAndTheTurnHitsAndEnds) {
   ASSERT_EQ(events, (std::vector<std::string>{"LevelStart", "TurnStart"}));
   for (int i = 0; i < 60 * 20 && events.size() < 3; ++i) Frames(1);
   EXPECT_EQ(events, (std::vector<std::string>{"LevelStart", "TurnStart", "TurnEnd"}));
-  EXPECT_LT(front->health, 5) << "the shot hit the block in front";
+  EXPECT_TRUE(!front || front->health < 5) << "the shot hit the block in front";
 }
 
 TEST_F(WindowedLevel, LosingFocusPausesTheFlightAndClosingTheWindowQuitsWithTheProgressSaved) {
