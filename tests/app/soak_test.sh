@@ -53,6 +53,7 @@ cases=(
   "clean run|STUB_RSS_STEP=0.1|0|soak: resident memory flat: at most 81.4 MB (the 20th level), 81.4 MB at the last, within 10 % of 80.0 MB"
   "clean run, the baseline|STUB_RSS_STEP=0.1|0|soak: baseline, the 6th level played (level 6 \"Warm-up\"): 7 tweens, 18 listeners, 80.0 MB resident"
   "clean run, the loads|STUB_RSS_STEP=0.1|0|soak: every scene load back to the baseline: at most 7 tweens, 18 listeners"
+  "clean run, the replay|STUB_RSS_STEP=0.1|0|soak: 20 won, 0 lost; the shuffled replay from the 13th level played on"
   "memory grows|STUB_RSS_STEP=0.8|1|soak: FAIL: resident memory grew to 91.2 MB by the 20th level (level 8), over 10 % above 80.0 MB"
   "a tween left over|STUB_TWEENS_AT=15|1|soak: FAIL: 8 tweens running at a scene load, first above 7 at the 15th level"
   "a listener left over|STUB_LISTENERS_AT=9|1|soak: FAIL: 19 listeners live at a scene load, first above 18 at the 9th level"
