@@ -118,14 +118,8 @@ void BM_LevelFrame(benchmark::State& state) {
   // Warm: pools, atlases and buffers reach their size.
   const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, scene->engine, *scene->rs, 300);
   const FrameStats& st = scene->rs->stats();
-  state.counters["frame_ms"] = t.frameMs;
-  state.counters["submit_ms"] = t.submitMs;
-  state.counters["limit_ms"] = kLimitMs;
-  state.counters["ratio_to_limit"] = t.frameMs / kLimitMs;
-  state.counters["draw_calls"] = st.drawCalls;
+  t.Report(state, st, kLimitMs);
   state.counters["instances"] = st.instances;
-  state.counters["allocs_per_frame"] = t.PerFrame(t.allocs.notDriver());
-  state.counters["driver_allocs_per_frame"] = t.PerFrame(t.allocs.driver);
   Screen::Reset();
 }
 
