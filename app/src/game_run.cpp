@@ -67,9 +67,14 @@ void ShowEndPanel(Engine& engine, bool realClock) {
     for (int i = 0; i < kEndPanelFrames; ++i) step();
 }
 
+// "the built-in levels", or "the levels of DIR".
+std::string PackName(const LevelPack& pack) {
+  return pack.source == "built-in" ? "the built-in levels" : "the levels of " + pack.source;
+}
+
 bool PrintFaults(const LevelPack& pack) {
   if (pack.ok()) return false;
-  std::fprintf(stderr, "korrin: the levels of %s cannot be played:\n", pack.source.c_str());
+  std::fprintf(stderr, "korrin: %s cannot be played:\n", PackName(pack).c_str());
   for (const LevelError& e : pack.errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
   if (pack.errors.empty()) std::fprintf(stderr, "%s: no level\n", pack.source.c_str());
   return true;
@@ -83,8 +88,8 @@ int RunGame(Engine& engine, const Options& options, bool window) {
   if (PrintFaults(pack)) return 1;
   const int count = static_cast<int>(pack.levels.size());
   if (options.level && *options.level > count) {
-    std::fprintf(stderr, "korrin: --level needs a level number from 1 to %d (the levels of %s), got '%d'\n", count,
-                 pack.source.c_str(), *options.level);
+    std::fprintf(stderr, "korrin: --level needs a level number from 1 to %d (%s), got '%d'\n", count,
+                 PackName(pack).c_str(), *options.level);
     return 2;
   }
 

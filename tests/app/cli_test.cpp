@@ -266,6 +266,9 @@ TEST_F(Cli, AGoodLevelFolderIsPlayedInsteadOfTheBuiltInLevels) {
   EXPECT_EQ(beyond.status, 2);
   EXPECT_NE(beyond.err.find("from 1 to 2 (the levels of " + (root / "levels").string() + "), got '3'"), std::string::npos)
       << beyond.err;
+  const Result builtIn = Run({"--headless", "--level", "31"});
+  EXPECT_EQ(builtIn.status, 2);
+  EXPECT_NE(builtIn.err.find("from 1 to 30 (the built-in levels), got '31'"), std::string::npos) << builtIn.err;
 }
 
 TEST_F(Cli, HeadlessTheBotPlaysTheLevelsInOrderAndTheProgressFollows) {
