@@ -108,13 +108,8 @@ struct Scene {
 void BM_LevelFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   Screen::SetSize(width, height);
-  std::unique_ptr<Scene> scene;
-  try {
-    scene = std::make_unique<Scene>(width, height, state.range(2) != 0);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  std::unique_ptr<Scene> scene = korrin_test::BuildOrSkip<Scene>(state, width, height, state.range(2) != 0);
+  if (!scene) return;
   // Warm: pools, atlases and buffers reach their size.
   const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, scene->engine, *scene->rs, 300);
   const FrameStats& st = scene->rs->stats();

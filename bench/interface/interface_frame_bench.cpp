@@ -89,14 +89,9 @@ struct Demo {
 };
 
 void RunFrames(benchmark::State& state, int image) {
-  std::unique_ptr<Demo> demo;
-  try {
-    demo = std::make_unique<Demo>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                  image < 0 && state.range(2) != 0, image);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  std::unique_ptr<Demo> demo = korrin_test::BuildOrSkip<Demo>(
+      state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), image < 0 && state.range(2) != 0, image);
+  if (!demo) return;
   // One loop of the script, and a little, before timing.
   const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, demo->engine, *demo->rs, 260);
   t.Report(state, demo->rs->stats(), kLimitMs);

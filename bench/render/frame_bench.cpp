@@ -154,13 +154,8 @@ struct Scene {
 
 void BM_Frame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  std::unique_ptr<Scene> scene;
-  try {
-    scene = std::make_unique<Scene>(width, height, state.range(2) != 0);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  std::unique_ptr<Scene> scene = korrin_test::BuildOrSkip<Scene>(state, width, height, state.range(2) != 0);
+  if (!scene) return;
   const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, scene->engine, *scene->rs, 30);
   const FrameStats& st = scene->rs->stats();
   t.Report(state, st, kLimitMs);

@@ -75,13 +75,8 @@ struct Level {
 
 void BM_LevelWindowFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  std::unique_ptr<Level> level;
-  try {
-    level = std::make_unique<Level>(width, height);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  std::unique_ptr<Level> level = korrin_test::BuildOrSkip<Level>(state, width, height);
+  if (!level) return;
   if (!SceneObject::Find(game_scene::kInGamePanelName)) {
     state.SkipWithError("the level did not start: no in-game panel on screen");
     return;

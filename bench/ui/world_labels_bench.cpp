@@ -99,13 +99,8 @@ struct Scene {
 double gScreenMs = 0;
 
 void RunFrames(benchmark::State& state, bool world) {
-  std::unique_ptr<Scene> scene;
-  try {
-    scene = std::make_unique<Scene>(world);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  std::unique_ptr<Scene> scene = korrin_test::BuildOrSkip<Scene>(state, world);
+  if (!scene) return;
   const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, scene->engine, *scene->rs, 60);
   const FrameStats& st = scene->rs->stats();
   const double frameMs = t.frameMs;

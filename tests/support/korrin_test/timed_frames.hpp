@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
+#include <memory>
+#include <exception>
 
 #include "korrin/core/engine.hpp"
 #include "korrin/render/render.hpp"
@@ -35,6 +38,18 @@ struct TimedFrames {
     state.counters["driver_allocs_per_frame"] = PerFrame(allocs.driver);
   }
 };
+
+// Builds a benchmark's scene; a scene that cannot be built (no GL context, a level missing) skips the
+// benchmark with the reason instead of ending the run. Null when skipped.
+template <class T, class... Args>
+std::unique_ptr<T> BuildOrSkip(benchmark::State& state, Args&&... args) {
+  try {
+    return std::make_unique<T>(std::forward<Args>(args)...);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return nullptr;
+  }
+}
 
 inline TimedFrames TimeFrames(benchmark::State& state, korrin::Engine& engine, korrin::RenderSystem& rs,
                               int warmFrames) {
