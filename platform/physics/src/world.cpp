@@ -557,7 +557,11 @@ void PhysicsWorld::Impl::Step(float dt) {
     } else if (b.hasMovePosition || b.hasMoveRotation) {
       write = true;
     } else if (b.body->constraints_ == BodyConstraints::FreezeAll) {
-      write = false;  // woken by a contact, but nothing can move it
+      // Nothing can move it, so it waits for nothing to fall asleep: Bullet then neither
+      // integrates nor solves it, nor tests it against the resting world. A move by code or a
+      // touching awake body wakes it for the step that needs it.
+      write = false;
+      r.setActivationState(ISLAND_SLEEPING);
     } else if (a->wasAwake || r.isActive()) {
       const float cap = b.body->maxAngularVelocity_;
       const btVector3 w = r.getAngularVelocity();

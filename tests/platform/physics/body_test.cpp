@@ -68,6 +68,30 @@ TEST_F(Bodies, FrozenBlockUnfrozenFliesAndFalls) {
   EXPECT_LT(b->transform().position().y, 0) << "and falls back past where it started";
 }
 
+// A frozen body is asleep after every step, moved by code or not; it still carries what lands on
+// it, and what rests on it follows when code lowers it.
+TEST_F(Bodies, AFrozenBodySleepsAtOnceYetHoldsAndWakesWhatRestsOnIt) {
+  Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+  RigidBody* block = BoxBody("block", {0, 2, 0});
+  block->SetConstraints(BodyConstraints::FreezeAll);
+  RigidBody* crate = BoxBody("crate", {0, 4, 0});
+  Step();
+  EXPECT_TRUE(block->IsSleeping());
+  EXPECT_FALSE(crate->IsSleeping());
+  RunFor(3.0);
+  EXPECT_NEAR(crate->transform().position().y, 3, 0.02f) << "landed on the block";
+  EXPECT_TRUE(crate->IsSleeping()) << "and settled";
+  // Lowered a centimetre a frame down to the floor, as a tween moves a block.
+  for (int i = 1; i <= 150; ++i) {
+    block->transform().SetPosition({0, 2 - 0.01f * i, 0});
+    Step();
+    ASSERT_TRUE(block->IsSleeping()) << i;
+  }
+  RunFor(1.0);
+  EXPECT_NEAR(crate->transform().position().y, 1.5f, 0.02f) << "it followed the block down";
+  EXPECT_TRUE(Near(block->transform().position(), {0, 0.5f, 0}, 1e-6f));
+}
+
 struct FlagCase {
   uint32_t flags;
   Vec3 moves;   // which position axes a velocity change (1, 1, 1) may move
