@@ -149,6 +149,7 @@ void RigidBody::SetAngularVelocity(const Vec3& w) {
 Vec3 RigidBody::position() const {
   if (const detail::BodyRec* rec = rec_.get()) {
     if (rec->hasMovePosition) return rec->movePosition;
+    if (rec->actor->parked) return transform().position();
     return FromBt(rec->actor->rigid->getWorldTransform().getOrigin());
   }
   return transform().position();
@@ -157,6 +158,7 @@ Vec3 RigidBody::position() const {
 Quat RigidBody::rotation() const {
   if (const detail::BodyRec* rec = rec_.get()) {
     if (rec->hasMoveRotation) return rec->moveRotation;
+    if (rec->actor->parked) return transform().rotation();
     return FromBt(rec->actor->rigid->getWorldTransform().getRotation());
   }
   return transform().rotation();

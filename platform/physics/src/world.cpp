@@ -32,8 +32,12 @@ btVector3 Factors(BodyConstraints flags, BodyConstraints x, BodyConstraints y, B
 // Pairs with a switched-off actor stay in the broadphase, so they are there again when it comes
 // back, but nothing tests them meanwhile.
 void SkipSwitchedOff(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  auto* a0 = static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
-  auto* a1 = static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  // Bullet tests no pair of two resting objects either; most pairs of a resting field are such.
+  if (!o0->isActive() && !o1->isActive()) return;
+  auto* a0 = static_cast<Actor*>(o0->getUserPointer());
+  auto* a1 = static_cast<Actor*>(o1->getUserPointer());
   if ((a0 && a0->off) || (a1 && a1->off)) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
@@ -43,6 +47,26 @@ Vec3 PointVelocity(const Actor& a, const Vec3& p) {
   return a.velocity + Vec3::Cross(a.angularVelocity, p - a.centre);
 }
 }  // namespace
+
+void detail::DynamicsWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (o->isActive()) {
+      updateSingleAabb(o);
+    } else if (btBroadphaseProxy* p = o->getBroadphaseHandle()) {
+      m_broadphasePairCache->setAabb(p, p->m_aabbMin, p->m_aabbMax, m_dispatcher1);
+    }
+  }
+}
+
+void detail::DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
 
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
@@ -61,12 +85,8 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
 // Impl: set-up
 
 PhysicsWorld::Impl::Impl() {
-  world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+  world = std::make_unique<detail::DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
   world->setGravity(btVector3(0, -9.81f, 0));
-  // Bullet's default, kept on purpose: bounds of every object are refreshed each step, so no proxy
-  // migrates between the broadphase's moving and resting trees. Those migrations allocate tree
-  // nodes whenever blocks wake and fall asleep again.
-  world->setForceUpdateAllAabbs(true);
   for (uint32_t& row : matrix) row = 0xFFFFFFFFu;
   filter.matrix = matrix;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -347,8 +367,13 @@ void PhysicsWorld::Impl::SetOff(Actor& a, bool off) {
   o.setCollisionFlags(flags);
   // Drop the pairs' contact points now; the pairs themselves stay for when it comes back.
   if (off && a.inWorld) broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o.getBroadphaseHandle(), &dispatcher);
-  // A body without colliders in play simulates with a unit cube's inertia.
-  if (a.body) ApplyBodySettings(*a.body, false);
+  if (a.parked && !off) Follow(a);
+  // A body without colliders in play simulates with a unit cube's inertia. Back in play, it
+  // looks for what it touches in the next step even if it is frozen (and so asleep).
+  if (a.body) {
+    ApplyBodySettings(*a.body, false);
+    if (!off) a.rigid->activate(true);
+  }
 }
 
 void PhysicsWorld::Impl::RebuildCollider(Collider& c) {
@@ -450,6 +475,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
 // Frame work
 
 void PhysicsWorld::Impl::Follow(Actor& a) {
+  a.parked = false;
   Transform& t = *a.transform;
   a.synced = t.localToWorldMatrix();
   const Vec3 position = a.synced.Translation();
@@ -491,7 +517,14 @@ void PhysicsWorld::Impl::Follow(Actor& a) {
 void PhysicsWorld::Impl::Sync(float dt, bool forStep) {
   for (size_t i = 0; i < actors.size(); ++i) {
     Actor& a = *actors[i];
-    if (!SameMatrix(a.transform->localToWorldMatrix(), a.synced)) Follow(a);
+    if (!SameMatrix(a.transform->localToWorldMatrix(), a.synced)) {
+      // A frozen body with its collider off touches nothing, no query finds it and nothing
+      // moves it but code: it is placed when its collider comes back or its freeze is lifted.
+      if (a.off && a.kind == ActorKind::Body && !a.kinematic() && a.body->body->constraints_ == BodyConstraints::FreezeAll)
+        a.parked = true;
+      else
+        Follow(a);
+    }
     if (a.owner->layer() != a.layer && a.inWorld) {
       // Pairs were filtered with the old layer: enter again so the broadphase filters anew.
       Leave(a);
@@ -567,6 +600,9 @@ void PhysicsWorld::Impl::Step(float dt) {
       const btVector3 w = r.getAngularVelocity();
       if (w.length2() > cap * cap) r.setAngularVelocity(w * (cap / w.length()));
       write = true;
+      // Bounds are computed before Bullet moves a body: one that fell asleep in this step gets
+      // its final ones now, since resting bounds are not computed again.
+      if (!r.isActive()) world->updateSingleAabb(&r);
     }
     b.hasMovePosition = b.hasMoveRotation = false;
     a->written = write;

@@ -71,6 +71,8 @@ struct Actor {
   // Its one collider is switched off: it keeps its shape and Bullet object, stays in the
   // broadphase and pairs there, but touches nothing and no query finds it.
   bool off = false;
+  // Body: frozen and switched off, moved by code since it was last placed (see Sync).
+  bool parked = false;
   bool wasAwake = false;  // body: awake before the current step
   bool written = false;   // body: pose written to the transform after the current step
 
@@ -89,6 +91,21 @@ struct Actor {
     if (part.child >= 0 && compound) return w * compound->getChildTransform(part.child);
     return w;
   }
+};
+
+// Bullet's world, with work only for what is awake. Bullet predicts the motion of every body,
+// asleep or not; here only awake ones (a sleeping body has no velocity, and its prediction is
+// read only for bounds, which it keeps). Awake objects have their bounds computed anew each step;
+// resting ones cannot have moved (code that moves one refreshes its bounds itself), so their
+// stored bounds are handed back unchanged. Every proxy is still touched every step, so none
+// migrates between the broadphase's moving and resting trees, which would allocate tree nodes
+// whenever blocks wake and fall asleep again.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
 // Refuses pairs of static colliders, pairs inside one hierarchy, and pairs of layers the matrix
@@ -120,7 +137,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<detail::DynamicsWorld> world;
   detail::PairFilter filter;
 
   // Our side

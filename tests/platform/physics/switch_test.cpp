@@ -184,6 +184,50 @@ TEST_F(SwitchedOff, ChangesWhileOffAreTakenWhenItComesBack) {
   EXPECT_NEAR(faller->transform().position().y, 1.25f, 0.02f) << "rests on it";
 }
 
+// Frozen blocks step with their collider off: wherever code moved them meanwhile, they are there
+// for the body's own readings at once, for queries and contacts when the collider is back, and
+// for the fall when the freeze is lifted instead.
+TEST_F(SwitchedOff, AFrozenBodyMovedWhileOffIsWhereItWasMovedToWhenItComesBackOrThaws) {
+  RigidBody* stepper = BoxBody("stepper", {0, 0.5f, 0});
+  RigidBody* thawing = BoxBody("thawing", {3, 0.5f, 0});
+  for (RigidBody* b : {stepper, thawing}) {
+    b->SetConstraints(BodyConstraints::FreezeAll);
+    b->sceneObject().GetComponent<BoxCollider>()->SetEnabled(false);
+  }
+  Step();
+  for (int i = 1; i <= 20; ++i) {  // a step of 2 m over 20 frames, with a hop
+    const float hop = i < 20 ? 0.5f : 0.0f;
+    stepper->transform().SetPosition({0, 0.5f + hop, 0.1f * i});
+    thawing->transform().SetPosition({3, 0.5f + hop, 0.1f * i});
+    Step();
+    ASSERT_TRUE(Near(stepper->position(), {0, 0.5f + hop, 0.1f * i}, 1e-6f)) << i;
+  }
+  auto* box = stepper->sceneObject().GetComponent<BoxCollider>();
+  box->SetEnabled(true);
+  CastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 2}, Vec3::down(), hit, 10));
+  EXPECT_EQ(hit.collider, box);
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vec3::down(), hit, 10)) << "nothing left where it started";
+  SceneObject* moverObj = Ball("mover", {0, 0.5f, 4}, 0.3f);
+  RigidBody* mover = moverObj->AddComponent<RigidBody>();
+  mover->SetKinematic(true);
+  auto* log = stepper->sceneObject().AddComponent<BeginLog>();
+  for (int i = 1; i <= 10; ++i) {
+    mover->MovePosition({0, 0.5f, 4 - 0.2f * i});
+    Step();
+  }
+  EXPECT_EQ(log->begins, 1) << "touched where it stands now";
+  EXPECT_TRUE(Near(stepper->transform().position(), {0, 0.5f, 2}, 1e-6f));
+
+  // Thawed with its collider still off: it falls from where it was moved to.
+  thawing->SetConstraints(BodyConstraints::None);
+  Step(25);  // half a second: 1.2 m down
+  const Vec3 p = thawing->transform().position();
+  EXPECT_NEAR(p.x, 3, 1e-4f);
+  EXPECT_NEAR(p.z, 2, 1e-4f);
+  EXPECT_NEAR(p.y, 0.5f - 1.25f, 0.05f);
+}
+
 TEST_F(SwitchedOff, GoingWhileOffFreesEverythingAndCopiesAreTheirOwn) {
   SceneObject* s = Box("static", {0, 0.5f, 0}, Vec3::one());
   RigidBody* b = BoxBody("body", {3, 0.5f, 0});
