@@ -155,7 +155,7 @@ void Enemy::MoveDown() {
 
 void Enemy::AttackPlayer() {
   collider().SetEnabled(false);
-  auto* player = korrin::FindFirstOfType<KorrinPlayer>();
+  KorrinPlayer* player = EnemyManager::AttackTarget();
   if (!player)
     throw korrin::MissingReference("Enemy on '" + std::string(DisplayName()) + "': no KorrinPlayer in the scene");
   attacking_ = true;

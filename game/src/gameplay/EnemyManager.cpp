@@ -4,6 +4,7 @@
 
 #include "events/TweenExt.hpp"
 #include "game/gameplay/Enemy.hpp"
+#include "game/turn/KorrinPlayer.hpp"
 #include "game/ui/UIManager.hpp"
 
 using korrin::Ref;
@@ -60,6 +61,8 @@ void EnemyManager::SortEnemies() {
 void EnemyManager::Move() {
   SortEnemies();
   delay = 0;
+  moving_ = true;
+  phasePlayer_ = nullptr;
   // The list keeps its entries through the loop: enemies leave it only when their attacks land.
   const size_t count = enemies.size();
   for (size_t i = 0; i < count && i < enemies.size(); ++i) {
@@ -67,4 +70,14 @@ void EnemyManager::Move() {
     if (!enemy) continue;
     korrin::Engine::Guard(enemy, "CheckMoveDown", [enemy] { enemy->CheckMoveDown(); });
   }
+  moving_ = false;
+  phasePlayer_ = nullptr;
+}
+
+KorrinPlayer* EnemyManager::AttackTarget() {
+  // Each attack would otherwise walk the whole scene.
+  EnemyManager* m = instance.get();
+  if (!m || !m->moving_) return korrin::FindFirstOfType<KorrinPlayer>();
+  if (!m->phasePlayer_.get()) m->phasePlayer_ = korrin::FindFirstOfType<KorrinPlayer>();
+  return m->phasePlayer_.get();
 }

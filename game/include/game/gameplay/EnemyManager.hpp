@@ -15,6 +15,7 @@
 #include "korrin/core/engine.hpp"
 
 class Enemy;
+class KorrinPlayer;
 
 class EnemyManager : public korrin::Component {
  public:
@@ -36,6 +37,9 @@ class EnemyManager : public korrin::Component {
   // The current delay; the next caller gets 0.1 s more.
   static float NewDelay();
   void Move();
+  // The first active KorrinPlayer, null when there is none. During Move it is looked up once for
+  // the whole phase: the scene's players do not change while its enemies decide.
+  static KorrinPlayer* AttackTarget();
 
   void OnCreate() override;
 
@@ -43,4 +47,7 @@ class EnemyManager : public korrin::Component {
   void SortEnemies();
   void OnAllBulletReturned();
   void OnLevelStart();
+
+  bool moving_ = false;
+  korrin::Ref<KorrinPlayer> phasePlayer_;  // found during this Move, if asked for
 };
