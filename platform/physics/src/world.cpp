@@ -49,13 +49,24 @@ Vec3 PointVelocity(const Actor& a, const Vec3& p) {
 }  // namespace
 
 void detail::DynamicsWorld::updateAabbs() {
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btCollisionObject* o = m_collisionObjects[i];
-    if (o->isActive()) {
-      updateSingleAabb(o);
-    } else if (btBroadphaseProxy* p = o->getBroadphaseHandle()) {
-      m_broadphasePairCache->setAabb(p, p->m_aabbMin, p->m_aabbMax, m_dispatcher1);
-    }
+  for (int i = 0; i < m_collisionObjects.size(); ++i)
+    if (btCollisionObject* o = m_collisionObjects[i]; o->isActive()) updateSingleAabb(o);
+  // The broadphase moves the proxies left untouched for a whole cycle of its stages into its
+  // resting tree, and back when they move again, allocating nodes each way. Every proxy is
+  // touched every step, so the ones not updated now are all in the stage that cycles out next:
+  // they join the current stage instead, unchanged.
+  auto& dbvt = static_cast<btDbvtBroadphase&>(*m_broadphasePairCache);
+  const int current = dbvt.m_stageCurrent;
+  btDbvtProxy*& resting = dbvt.m_stageRoots[(current + 1) % btDbvtBroadphase::STAGECOUNT];
+  btDbvtProxy*& staged = dbvt.m_stageRoots[current];
+  while (btDbvtProxy* p = resting) {
+    resting = p->links[1];
+    if (resting) resting->links[0] = nullptr;
+    p->stage = current;
+    p->links[0] = nullptr;
+    p->links[1] = staged;
+    if (staged) staged->links[0] = p;
+    staged = p;
   }
 }
 

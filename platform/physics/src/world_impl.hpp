@@ -93,13 +93,12 @@ struct Actor {
   }
 };
 
-// Bullet's world, with work only for what is awake. Bullet predicts the motion of every body,
-// asleep or not; here only awake ones (a sleeping body has no velocity, and its prediction is
-// read only for bounds, which it keeps). Awake objects have their bounds computed anew each step;
-// resting ones cannot have moved (code that moves one refreshes its bounds itself), so their
-// stored bounds are handed back unchanged. Every proxy is still touched every step, so none
-// migrates between the broadphase's moving and resting trees, which would allocate tree nodes
-// whenever blocks wake and fall asleep again.
+// Bullet's world (on a btDbvtBroadphase), with work only for what is awake. Bullet predicts the
+// motion of every body, asleep or not; here only awake ones (a sleeping body has no velocity, and
+// its prediction is read only for bounds, which it keeps). Awake objects have their bounds
+// computed anew each step; resting ones cannot have moved (code that moves one refreshes its
+// bounds itself), so they keep theirs, and stay in the broadphase's moving tree: a migration to
+// its resting tree and back would allocate tree nodes whenever blocks wake and fall asleep again.
 struct DynamicsWorld final : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void updateAabbs() override;
