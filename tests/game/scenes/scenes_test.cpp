@@ -329,14 +329,17 @@ TEST_F(GameTest, EscapeAndBackspaceReopenTheLevelByNameAndKeepTheProgress) {
   Launch();
   ASSERT_EQ(korrin::Scenes::activeIndex(), 3);
   for (korrin::Key key : {korrin::Key::Escape, korrin::Key::Backspace}) {
-    SceneObject* before = Find("Player");
+    // By id: the new player may well sit where the old one's memory was.
+    ASSERT_TRUE(Find("Player"));
+    const korrin::ObjectId before = Find("Player")->id();
     Tap({540, 300});
     input.Press(key);
     Frames(1);
     input.Release(key);
     Frames(2);
     EXPECT_EQ(korrin::Scenes::activeName(), "Level 3");
-    EXPECT_NE(Find("Player"), before);
+    ASSERT_TRUE(Find("Player"));
+    EXPECT_NE(Find("Player")->id(), before);
     EXPECT_TRUE(Find(game_scene::kStartPanelName)) << "the level starts again";
     EXPECT_EQ(Progress(), 3);
   }
