@@ -294,8 +294,9 @@ void Report(benchmark::State& state, double korrinS, double tweenyS, double limi
     state.counters["korrin_vs_limit_avx2"] = korrinS / wideS;
   }
   // What the update touches per tween: elapsed time, duration, inverse, control word, slot,
-  // update record and nine vector lanes.
-  state.counters["korrin_hot_bytes"] = sizeof(double) + 14 * sizeof(float);
+  // update record and nine vector lanes, and with a callback its float entry.
+  state.counters["korrin_hot_bytes"] =
+      static_cast<double>(sizeof(double) + 14 * sizeof(float) + (limit.callback ? sizeof(detail::FloatEntry) : 0));
   // Heap held per tween: the pool's whole allocation over its capacity (here every slot is in
   // use), tweeny's tweens over their number, the limit's arrays.
   state.counters["korrin_heap_bytes"] = static_cast<double>(k.bytes) / static_cast<double>(k.pool->capacity());

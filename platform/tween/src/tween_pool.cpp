@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #if defined(__SSE2__)
@@ -28,16 +29,25 @@ bool WritesTarget(TweenKind k) {
 }
 Transform* AsTransform(ObjectId id) { return static_cast<Transform*>(Resolve(id)); }
 
+// Logs the exception being handled, thrown by a callback of the tween `c`.
+[[gnu::cold]] void LogThrown(const ColdTween& c, const char* hook) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    LogHookFailure(Resolve(c.owner), hook, e.what());
+  } catch (...) {
+    LogHookFailure(Resolve(c.owner), hook, "unknown exception");
+  }
+}
+
 // Runs a user callback; the owner is looked up only when it throws, so the common path reads
 // nothing of the cold record.
 template <class F>
 [[gnu::always_inline]] inline void Guarded(const ColdTween& c, const char* hook, F&& f) {
   try {
     f();
-  } catch (const std::exception& e) {
-    LogHookFailure(Resolve(c.owner), hook, e.what());
   } catch (...) {
-    LogHookFailure(Resolve(c.owner), hook, "unknown exception");
+    LogThrown(c, hook);
   }
 }
 }  // namespace
@@ -61,10 +71,12 @@ const std::any kNoParam;
 
 TweenPool::TweenPool(uint32_t capacity, uint32_t pathCapacity) : capacity_(std::max<uint32_t>(capacity, 1)) {
   const size_t n = Lanes(capacity_);
-  // elapsed, then the 4-byte arrays: duration, inverse, control, slot, update, 9 vector lanes.
-  block_ = ::operator new(n * (sizeof(double) + 14 * 4), std::align_val_t{64});
+  // elapsed, float entries, then the 4-byte arrays: duration, inverse, control, slot, update, 9
+  // vector lanes.
+  block_ = ::operator new(n * (sizeof(double) + sizeof(FloatEntry) + 14 * 4), std::align_val_t{64});
   elapsed_ = static_cast<double*>(block_);
-  float* f = reinterpret_cast<float*>(elapsed_ + n);
+  float_ = reinterpret_cast<FloatEntry*>(elapsed_ + n);
+  float* f = reinterpret_cast<float*>(float_ + n);
   duration_ = f;
   inv_ = f + n;
   ctl_ = reinterpret_cast<TweenCtl*>(f + 2 * n);
@@ -169,7 +181,8 @@ int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int6
   ctl_[d] = {0, TweenEase::Unset, static_cast<uint8_t>(static_cast<uint8_t>(TweenClock::Scaled) | kModeNarrow), 0};
   for (int k = 0; k < 3; ++k) from_[k][d] = to_[k][d] = value_[k][d] = 0.0f;
   slot_[d] = slot;
-  update_[d] = -1;
+  update_[d] = kNoUpdate;
+  float_[d] = {};
   SetDuration(slot, duration);
   ++ownerFilter_[owner.index & (kFilterSize - 1)];
   RefreshFlags(slot);
@@ -183,7 +196,7 @@ void TweenPool::RefreshFlags(uint32_t slot) {
   const bool colour = c.kind == TweenKind::ColorValue || (c.kind == TweenKind::Channel && c.channel && c.channel->isColor);
   k.mode = static_cast<uint8_t>((k.mode & (kModeClock | kModeInUpdate | kModeParam | kModeNarrow)) | (colour ? kModeColor : 0) |
                                 (WritesTarget(c.kind) ? kModeWrites : 0));
-  if (WritesTarget(c.kind) || update_[D(slot)] >= 0 || deferred_.updateSlot == slot) f |= kHotApply;
+  if (WritesTarget(c.kind) || update_[D(slot)] != kNoUpdate || deferred_.updateSlot == slot) f |= kHotApply;
   if (NeedsShape(k.ease)) f |= kHotShaped;
   if (c.kind == TweenKind::Follow) f |= kHotFollow;
   if (c.loop == TweenLoop::PingPong) f |= kHotPingPong;
@@ -226,24 +239,43 @@ void TweenPool::EndUpdate(uint32_t d, uint32_t slot) {
   }
 }
 
-// Puts an update callback into the entry's record (taking one when it has none), or gives the
-// record back for an empty callback; the replaced callable is destroyed once the entry no longer
-// names it.
+// Puts an update callback into the entry: a small float callable into its float entry, any other
+// into its record (taking one when it has none). The record of a replaced callable goes back, and
+// the callable is destroyed once the entry no longer names it.
 void TweenPool::Install(uint32_t d, UpdateCallback&& callback) {
-  if (!callback.action) {
-    if (update_[d] < 0) return;
-    UpdateRecord old = std::move(updates_[update_[d]]);
-    updates_[update_[d]] = UpdateRecord{};
-    updates_.Give(update_[d]);
-    update_[d] = -1;
-    return;
+  UpdateRecord old;
+  const bool record = callback && !callback.small;
+  if (update_[d] >= 0) {
+    old.action = std::move(updates_[update_[d]].action);
+    if (!record) {
+      updates_.Give(update_[d]);
+      update_[d] = kNoUpdate;
+    }
   }
-  if (update_[d] < 0) update_[d] = updates_.Take();
-  UpdateRecord& r = updates_[update_[d]];
-  TweenUpdateAction old = std::move(r.action);
-  r.action = std::move(callback.action);
-  r.onFloat = callback.onFloat;
-  r.self = callback.onFloat ? r.action.target() : nullptr;
+  float_[d] = {};
+  if (!callback) {
+    update_[d] = kNoUpdate;
+  } else if (callback.small) {
+    update_[d] = kSmallUpdate;
+    float_[d].call = callback.onFloat;
+    std::memcpy(float_[d].state, callback.state, sizeof(callback.state));
+  } else {
+    if (update_[d] < 0) update_[d] = updates_.Take();
+    UpdateRecord& r = updates_[update_[d]];
+    r.action = std::move(callback.action);
+    if (callback.onFloat) {
+      float_[d].call = callback.onFloat;
+      void* const target = r.action.target();
+      std::memcpy(float_[d].state, &target, sizeof(target));
+    }
+  }
+}
+
+// A float callback is called with x alone, through its entry; any other with the whole update.
+[[gnu::always_inline]] inline void TweenPool::CallUpdate(uint32_t d, const TweenUpdate& u) {
+  FloatEntry& e = float_[d];
+  if (e.call) e.call(e.state, u.value.x);
+  else updates_[update_[d]].action(u);
 }
 
 // Never re-entered: an immediate update asked for from inside the callback (skip to the end, go to
@@ -255,13 +287,12 @@ void TweenPool::Install(uint32_t d, UpdateCallback&& callback) {
 [[gnu::always_inline]] inline void TweenPool::RunUpdate(uint32_t d, const Vec3& value, const Color& colour) {
   const uint32_t slot = slot_[d];
   const uint8_t mode = ctl_[d].mode;
-  if (updateTop_ == static_cast<int64_t>(slot) || (mode & kModeInUpdate)) [[unlikely]] return;
+  if (updateTop_ == static_cast<int64_t>(d) || (mode & kModeInUpdate)) [[unlikely]] return;
   const TweenUpdate u{value, colour, (mode & kModeParam) ? events_[cold_[slot].events].updateParam : kNoParam};
   if (updating_ && updateTop_ < 0) [[likely]] {
     // Inside the frame's update every removal waits for its end already, so `d` stays put.
-    updateTop_ = slot;
-    TweenUpdateAction& fn = updates_[update_[d]].action;
-    Guarded(cold_[slot], "TweenUpdate", [&] { fn(u); });
+    updateTop_ = d;
+    Guarded(cold_[slot], "TweenUpdate", [&] { CallUpdate(d, u); });
     updateTop_ = -1;
     if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] EndUpdate(d, slot);
   } else {
@@ -277,7 +308,7 @@ void TweenPool::Install(uint32_t d, UpdateCallback&& callback) {
       return;
     }
   }
-  if (update_[d] >= 0) {
+  if (update_[d] != kNoUpdate) {
     const Vec3 v = Get(value_, d);
     RunUpdate(d, v, (mode & kModeColor) ? ColorOf(d, cold_[slot_[d]]) : Color{v.x, v.y, v.z, 1.0f});
   }
@@ -286,7 +317,7 @@ void TweenPool::Install(uint32_t d, UpdateCallback&& callback) {
 void TweenPool::RunUpdateNested(uint32_t slot, const TweenUpdate& u) {
   CallbackScope scope(*this);  // entries stay put while it runs
   ctl_[D(slot)].mode |= kModeInUpdate;
-  Guarded(cold_[slot], "TweenUpdate", [&] { updates_[update_[D(slot)]].action(u); });
+  Guarded(cold_[slot], "TweenUpdate", [&] { CallUpdate(D(slot), u); });
   EndUpdate(D(slot), slot);  // before the scope's end releases slots and moves entries
 }
 
@@ -335,6 +366,10 @@ constexpr uint32_t kGroupState = kHotDead | kHotRunning | kHotFollow | kHotShape
 constexpr uint32_t kGroupMask = kGroupState | kHotApply | 0xFFu << 8 | 0xFFu << 16;
 // A run of groups also agrees on the loop, so endless loops can wrap inside it.
 constexpr uint32_t kRunMask = kGroupMask | kHotFreeLoop | kHotPingPong;
+// Modes whose update callback is not called with x alone (as control word bits).
+constexpr uint32_t kSlowCall = static_cast<uint32_t>(kModeWrites | kModeColor | kModeParam | kModeInUpdate) << 16;
+// Tweens whose values a run writes before their callbacks: small enough to stay in L1.
+constexpr uint32_t kCallbackBlock = 256;
 }  // namespace
 
 // Four neighbouring tweens at once when they agree: all running with the same plain easing and
@@ -395,43 +430,55 @@ constexpr uint32_t kRunMask = kGroupMask | kHotFreeLoop | kHotPingPong;
     _mm_store_ps(value_[a] + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(from_[a] + i), k1),
                                            _mm_mul_ps(_mm_load_ps(to_[a] + i), k)));
   // Properties and callbacks after all four values: a callback may touch the others.
-  if (k0 & kHotApply) CallbacksOfFour(i);
+  if (k0 & kHotApply) CallbacksOf(i, i + 4);
   return true;
 }
 
-// The properties and callbacks of a group, in order. A tween that wants nothing but its update
-// callback (no property, colour or parameter) is called straight from here, with the arrays it
-// reads held in locals: nothing a callback does moves them. Flags, mode and record are read
-// afresh for each tween, since an earlier callback may have cancelled it or changed them.
-[[gnu::always_inline]] inline void TweenPool::CallbacksOfFour(uint32_t i) {
-  const float* const vx = value_[0];
-  const float* const vy = value_[1];
-  const float* const vz = value_[2];
-  const TweenCtl* const ctl = ctl_;
-  const int32_t* const update = update_;
-  const uint32_t* const slots = slot_;
-  for (uint32_t d = i; d < i + 4; ++d) {
-    const TweenCtl k = ctl[d];
-    if ((k.flags & (kHotApply | kHotDead)) != kHotApply) continue;
-    const int32_t record = update[d];
-    if ((k.mode & (kModeWrites | kModeColor | kModeParam | kModeInUpdate)) || record < 0 || updateTop_ >= 0)
-        [[unlikely]] {
-      Apply(d);
-      continue;
-    }
-    const uint32_t slot = slots[d];
-    UpdateRecord& r = updates_[record];
-    updateTop_ = slot;
-    if (r.onFloat) {
-      Guarded(cold_[slot], "TweenUpdate", [&] { r.onFloat(r.self, vx[d]); });
-    } else {
-      const Vec3 v{vx[d], vy[d], vz[d]};
-      const TweenUpdate u{v, {v.x, v.y, v.z, 1.0f}, kNoParam};
-      Guarded(cold_[slot], "TweenUpdate", [&] { r.action(u); });
-    }
-    updateTop_ = -1;
-    if (deferred_.updateSlot == static_cast<int64_t>(slot)) [[unlikely]] EndUpdate(d, slot);
+// The properties and callbacks of entries [i, end), in order, once their values are all written:
+// a callback may touch the others. A tween that wants nothing but its float update callback (no
+// property, colour or parameter) is called straight from here through its float entry, with the
+// arrays it reads held in locals: nothing a callback does moves them. Flags, mode and entry are
+// read afresh for each tween, since an earlier callback may have cancelled it or changed them.
+// One handler serves the whole loop (a throw ends that call, and the loop goes on after it), so
+// a call keeps nothing on the side for it; the running entry is named only by a store.
+[[gnu::noinline]] void TweenPool::CallbacksOf(uint32_t i, uint32_t end) {
+  if (updateTop_ >= 0) [[unlikely]] {  // an update run from inside a callback: every call nested
+    for (uint32_t d = i; d < end; ++d)
+      if ((ctl_[d].flags & (kHotApply | kHotDead)) == kHotApply) Apply(d);
+    return;
   }
+  const float* const vx = value_[0];
+  const TweenCtl* const ctl = ctl_;
+  FloatEntry* const entries = float_;
+  uint32_t d = i;
+  while (d < end) {
+    try {
+      for (; d < end; ++d) {
+        const uint32_t k = std::bit_cast<uint32_t>(ctl[d]);
+        if ((k & (kHotApply | kHotDead)) != kHotApply) continue;
+        FloatEntry& e = entries[d];
+        if ((k & kSlowCall) || !e.call) [[unlikely]] {
+          updateTop_ = -1;
+          Apply(d);
+          continue;
+        }
+        updateTop_ = d;
+        e.call(e.state, vx[d]);
+        if (deferred_.updateSlot >= 0) [[unlikely]] EndCall(d, false);
+      }
+    } catch (...) {
+      EndCall(d++, true);
+    }
+  }
+  updateTop_ = -1;
+}
+
+// After an update callback the loop ran (inside the handler when it threw): installs a callback
+// replaced from inside it.
+void TweenPool::EndCall(uint32_t d, bool threw) {
+  if (threw) LogThrown(cold_[slot_[d]], "TweenUpdate");
+  updateTop_ = -1;
+  if (deferred_.updateSlot == static_cast<int64_t>(slot_[d])) EndUpdate(d, slot_[d]);
 }
 #endif
 
@@ -463,7 +510,14 @@ uint32_t TweenPool::RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double
   // Endless loops that run nothing per leg cross into their next leg inside the run, as UpdateOne
   // does (ping-pong legs turn round, so they are left to UpdateFour).
   const bool wrap = (k0 & (kHotFreeLoop | kHotPingPong)) == kHotFreeLoop;
+  // Callbacks run a block of groups at a time, after the block's values: the vector loop keeps its
+  // registers, and the calls follow one another as a loop of their own.
+  uint32_t block = i;
   for (; i + 4 <= n; i += 4) {
+    if (apply && i - block == kCallbackBlock) {
+      CallbacksOf(block, i);
+      block = i;
+    }
     const __m128i key = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(ctl + i)), mask);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(key, want)) != 0xFFFF) break;
     __m128d e01 = _mm_add_pd(_mm_load_pd(elapsed + i), dt);
@@ -501,8 +555,8 @@ uint32_t TweenPool::RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double
         _mm_store_ps(value[a] + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(from[a] + i), k1),
                                               _mm_mul_ps(_mm_load_ps(to[a] + i), k)));
     }
-    if (apply) CallbacksOfFour(i);
   }
+  if (apply && block != i) CallbacksOf(block, i);
   return i;
 }
 
@@ -959,7 +1013,7 @@ void TweenPool::FollowStep(uint32_t i, double dt) {
       break;
     }
   }
-  if (update_[i] >= 0) RunUpdate(i, Get(value_, i), colour);
+  if (update_[i] != kNoUpdate) RunUpdate(i, Get(value_, i), colour);
 }
 
 // --- ending ---
@@ -987,8 +1041,7 @@ void TweenPool::Release(uint32_t slot) {
   // records go back at once, emptied.
   UpdateRecord update;
   if (update_[d] >= 0) {
-    update = std::move(updates_[update_[d]]);
-    updates_[update_[d]] = UpdateRecord{};
+    update.action = std::move(updates_[update_[d]].action);
     updates_.Give(update_[d]);
   }
   TweenEvents events;
@@ -1018,6 +1071,7 @@ void TweenPool::Release(uint32_t slot) {
     ctl_[d] = ctl_[last];
     slot_[d] = slot_[last];
     update_[d] = update_[last];
+    float_[d] = float_[last];
     for (int a = 0; a < 3; ++a) {
       from_[a][d] = from_[a][last];
       to_[a][d] = to_[a][last];

@@ -5,11 +5,12 @@
 //
 // Layout. What the update touches every frame for a running tween sits in parallel arrays over the
 // running tweens (dense, in no particular order): elapsed time, duration, inverse duration, a
-// control word, the slot, the update callback's record and x, y, z of start, end and value, so
-// four neighbours load and store as whole vectors. Everything else (identity, loop counts,
-// targets, paths) is a cold record per slot, read only when a tween starts, ends a leg, or drives
-// something other than its own value; callbacks and kind-specific state (follows, rotations,
-// colours) live in records of their own, taken only by tweens that set them.
+// control word, the slot, the update callback's record and float entry, and x, y, z of start, end
+// and value, so four neighbours load and store as whole vectors. Everything else (identity, loop
+// counts, targets, paths) is a cold record per slot, read only when a tween starts, ends a leg, or
+// drives something other than its own value; callbacks and kind-specific state (follows,
+// rotations, colours) live in records of their own, taken only by tweens that set them. A float
+// update callback no larger than a pointer lives in its float entry and takes no record.
 #include <any>
 #include <bit>
 #include <cmath>
@@ -77,13 +78,22 @@ enum : uint8_t {
   kModeNarrow = 64,    // y and z of start, end and value are all +0: the update blends x alone
 };
 
-// An update callback's record: the callable, and its float entry when it takes x alone (`self` is
-// the callable inside `action`, kept beside the entry so the update reaches it at once).
-struct UpdateRecord {
-  TweenUpdateAction action;
-  TweenFloatCall onFloat = nullptr;
-  void* self = nullptr;
+// A running tween's float update callback as the update calls it: call(state, x). `state` holds
+// the callable itself when it is small, else the address of the callable in its record. Empty
+// (null `call`) without a float callback.
+struct FloatEntry {
+  TweenFloatCall call = nullptr;
+  alignas(void*) unsigned char state[sizeof(void*)] = {};
 };
+static_assert(sizeof(FloatEntry) == 16, "four entries to a cache line");
+
+// An update callback's record, taken for callables that are not small: one cache line.
+struct alignas(64) UpdateRecord {
+  TweenUpdateAction action;
+};
+
+// update_ entries: a record index, or one of these.
+enum : int32_t { kNoUpdate = -1, kSmallUpdate = -2 };
 
 // Callbacks other than the update, and the parameters: a record of their own, taken when the
 // first of them is set.
@@ -309,7 +319,7 @@ class TweenPool {
   void GeneralUpdate(uint32_t d, double dt, int64_t frame);
   void UpdateOne(uint32_t d, const double deltas[4], int64_t frame);
   bool UpdateFour(uint32_t d, const double deltas[4]);
-  void CallbacksOfFour(uint32_t d);
+  void CallbacksOf(uint32_t d, uint32_t end);
   template <TweenEase E>
   uint32_t RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]);
   uint32_t RunFrom(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]);
@@ -318,10 +328,12 @@ class TweenPool {
   bool CaptureFrom(uint32_t d, ColdTween& c);  // false when the target is gone
   void RunUpdate(uint32_t d, const Vec3& value, const Color& color);
   void RunUpdateNested(uint32_t slot, const TweenUpdate& u);
+  void CallUpdate(uint32_t d, const TweenUpdate& u);
+  void EndCall(uint32_t d, bool threw);
   void EndUpdate(uint32_t d, uint32_t slot);
   void Install(uint32_t d, UpdateCallback&& callback);
   bool UpdateRunning(uint32_t slot) const {
-    return updateTop_ == static_cast<int64_t>(slot) || (ctl_[D(slot)].mode & kModeInUpdate);
+    return updateTop_ == static_cast<int64_t>(D(slot)) || (ctl_[D(slot)].mode & kModeInUpdate);
   }
   void Restore(ColdTween& c, uint8_t bit);
   static void ParkWarning(int64_t parkedSlot, uint32_t slot);
@@ -357,7 +369,8 @@ class TweenPool {
   float* inv_ = nullptr;        // 1 / duration, negated on a leg that runs back; 0 for a zero-length leg
   TweenCtl* ctl_ = nullptr;
   uint32_t* slot_ = nullptr;    // the slot each entry belongs to
-  int32_t* update_ = nullptr;   // update callback record, -1 without one
+  int32_t* update_ = nullptr;   // update callback record, kSmallUpdate (in float_) or kNoUpdate
+  FloatEntry* float_ = nullptr;  // the float update callback
   float* from_[3] = {};         // x, y and z of the start, the end and the last value
   float* to_[3] = {};
   float* value_[3] = {};
@@ -375,7 +388,7 @@ class TweenPool {
   std::vector<uint32_t> pending_;  // slots killed while callbacks ran
   uint32_t pendingFree_ = 0;
   int callbackDepth_ = 0;
-  int64_t updateTop_ = -1;  // slot whose update callback the frame's update runs now
+  int64_t updateTop_ = -1;  // entry whose update callback the frame's update runs now
   bool updating_ = false;
   bool warnedFull_ = false;
   // Counting filter over owner slot indices: most destroyed objects own no tween, so their

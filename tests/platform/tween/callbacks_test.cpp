@@ -190,6 +190,48 @@ TEST_F(TweenCallbacks, ExceptionIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(capture.Count(LogLevel::Error, "TweenUpdate on 'thrower': boom"), 1) << "the repeat is counted";
 }
 
+// Alike tweens have their values written a block at a time, then their update callbacks called
+// in order. Within the block a callback cancels tweens before and after it and starts one, and
+// another throws: a cancelled tween after it is not called that frame, the started one joins the
+// next frame, the thrower is logged and every other callback still runs, each frame.
+TEST_F(TweenCallbacks, CallbacksOfAlikeTweensCancellingStartingAndThrowing) {
+  LogCapture capture;
+  constexpr int kCount = 12;
+  SceneObject* o = Obj();
+  std::vector<int> calls(kCount + 1, 0);
+  std::vector<TweenDescr> t;
+  for (int i = 0; i < kCount; ++i) t.push_back(Tweens::value(*o, 0.0f, 1.0f, 1.0f));
+  float startedFirst = -1;
+  for (int i = 0; i < kCount; ++i) {
+    int* n = &calls[static_cast<size_t>(i)];
+    if (i == 2) {
+      t[2].setOnUpdate([&, n](float) {
+        if (++*n != 3) return;
+        t[0].cancel();
+        t[9].cancel();
+        Tweens::value(*o, 0.0f, 1.0f, 1.0f).setOnUpdate([&](float v) {
+          if (calls[kCount]++ == 0) startedFirst = v;
+        });
+      });
+    } else if (i == 4) {
+      t[4].setOnUpdate([n](float) {
+        ++*n;
+        throw std::runtime_error("boom");
+      });
+    } else {
+      t[static_cast<size_t>(i)].setOnUpdate([n](float) { ++*n; });
+    }
+  }
+  Frames(5);
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(calls[static_cast<size_t>(i)], i == 0 ? 3 : i == 9 ? 2 : 5);
+  }
+  EXPECT_EQ(calls[kCount], 2) << "the started one runs from the next frame";
+  EXPECT_EQ(startedFirst, 1.0f / 64) << "with that frame's whole delta";
+  EXPECT_EQ(capture.Count(LogLevel::Error, "TweenUpdate on 'obj': boom"), 1) << "the repeats are counted";
+}
+
 TEST_F(TweenCallbacks, DestroyOnCompleteDestroysTheOwner) {
   SceneObject* o = Obj("gone");
   Ref<SceneObject> ref(o);

@@ -1,11 +1,16 @@
 // Callbacks, parameters and kind-specific state (colours, rotations, follows) live in records of
-// their own, taken when first set and given back when the tween ends; the running state is kept in
-// parallel arrays, four tweens at a time, with one-dimensional tweens blending x alone. These
-// cases pin what that layout must never show: a record outliving its tween or reaching the next
-// tween in the slot, a callback set late being missed, a shared group blending the wrong lanes.
+// their own, taken when first set and given back when the tween ends (a float callback as small as
+// a pointer sits in the running entry instead); the running state is kept in parallel arrays, four
+// tweens at a time, with one-dimensional tweens blending x alone. These cases pin what that layout
+// must never show: a record outliving its tween or reaching the next tween in the slot, a callback
+// set late being missed, a shared group blending the wrong lanes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tween_fixture.hpp"
@@ -169,6 +174,85 @@ TEST_F(TweenRecords, FloatCallbacksReplacedFromInsideThemselvesInAGroup) {
     if (i % 2) EXPECT_NEAR(second[static_cast<size_t>(i)], expected, 1e-6f);
     else ExpectVec(whole[static_cast<size_t>(i)], {expected, 0, 0}, 1e-6f);
     EXPECT_NEAR(t[static_cast<size_t>(i)].value().x, expected, 1e-6f);
+  }
+}
+
+// A float callback no larger than a pointer lives in its tween's running entry, which moves when
+// other tweens end: its state (here a mutable write position) goes with it and lasts across
+// frames.
+TEST_F(TweenRecords, PointerSizedCallbacksKeepTheirStateAsTheirEntriesMove) {
+  constexpr int kCount = 8;
+  std::vector<std::array<float, 16>> written(kCount);
+  std::vector<TweenDescr> t;
+  for (int i = 0; i < kCount; ++i) {
+    auto append = [p = written[static_cast<size_t>(i)].data()](float v) mutable { *p++ = v; };
+    static_assert(detail::kSmallFloatUpdate<decltype(append)>, "held in the entry");
+    t.push_back(Tweens::value(*Obj(), 0.0f, 1.0f, 1.0f).setOnUpdate(append));
+  }
+  Frames(4);
+  t[0].cancel();  // the last entries move into the holes
+  t[3].cancel();
+  Frames(4);
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    const int frames = (i == 0 || i == 3) ? 4 : 8;
+    for (int f = 0; f < 16; ++f)
+      EXPECT_EQ(written[static_cast<size_t>(i)][static_cast<size_t>(f)], f < frames ? static_cast<float>(f + 1) / 64 : 0.0f)
+          << "frame " << f + 1;
+  }
+}
+
+// Update callbacks are kept three ways: in the entry (a float callback as small as a pointer),
+// in a record called with x alone (a larger float callback), in a record called with the whole
+// update. Each replaced by each, between frames or from inside itself, inside a group of alike
+// tweens: the first runs until it is replaced, the second from then on, with the right values.
+TEST_F(TweenRecords, EveryKindOfUpdateCallbackReplacedByEvery) {
+  enum class Kind { Small, Large, Whole };
+  struct Sink {
+    std::vector<float> seen;
+    std::function<void()> afterSecond;  // runs once, from inside the second call
+    void Note(float v) {
+      seen.push_back(v);
+      if (seen.size() == 2 && afterSecond) std::exchange(afterSecond, nullptr)();
+    }
+  };
+  auto attach = [](TweenDescr d, Kind k, Sink* s) {
+    auto small = [s](float v) { s->Note(v); };
+    auto large = [s, scale = 1.0f](float v) { s->Note(v * scale); };
+    static_assert(detail::kSmallFloatUpdate<decltype(small)> && !detail::kSmallFloatUpdate<decltype(large)>);
+    switch (k) {
+      case Kind::Small: d.setOnUpdate(small); break;
+      case Kind::Large: d.setOnUpdate(large); break;
+      case Kind::Whole: d.setOnUpdate([s](const TweenUpdate& u) { s->Note(u.value.x); }); break;
+    }
+  };
+  const char* names[] = {"small", "large", "whole"};
+  for (Kind from : {Kind::Small, Kind::Large, Kind::Whole}) {
+    for (Kind to : {Kind::Small, Kind::Large, Kind::Whole}) {
+      for (bool inside : {false, true}) {
+        SCOPED_TRACE(std::string(names[static_cast<int>(from)]) + " by " + names[static_cast<int>(to)] +
+                     (inside ? " from inside" : " between frames"));
+        std::vector<Sink> others(8);
+        std::vector<TweenDescr> t;
+        for (int i = 0; i < 8; ++i) {
+          t.push_back(Tweens::value(*Obj(), 0.0f, 1.0f, 1.0f));
+          if (i != 5) attach(t.back(), Kind::Small, &others[static_cast<size_t>(i)]);
+        }
+        Sink first, second;
+        if (inside) first.afterSecond = [&] { attach(t[5], to, &second); };
+        attach(t[5], from, &first);
+        Frames(2);
+        if (!inside) attach(t[5], to, &second);
+        Frames(3);
+        EXPECT_EQ(first.seen, (std::vector<float>{1.0f / 64, 2.0f / 64}));
+        EXPECT_EQ(second.seen, (std::vector<float>{3.0f / 64, 4.0f / 64, 5.0f / 64}));
+        for (int i = 0; i < 8; ++i) {
+          if (i == 5) continue;
+          EXPECT_EQ(others[static_cast<size_t>(i)].seen.size(), 5u) << i;
+        }
+        Tweens::cancelAll();
+      }
+    }
   }
 }
 

@@ -41,6 +41,7 @@
 #include <any>
 #include <concepts>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -127,17 +128,31 @@ using TweenListener = InlineFunction<void(const TweenEvent&)>;
 
 namespace detail {
 // An update callback taking the value's x alone (the common case): besides the general form, the
-// update can call it with that float directly, without building a TweenUpdate.
-using TweenFloatCall = void (*)(void* callable, float x);
+// update can call it with that float directly, without building a TweenUpdate. `entry` is the
+// pool's pointer-sized call entry: the callable itself when it fits there (SmallFloatUpdate), else
+// the address of the callable kept in `action` (FloatUpdate).
+using TweenFloatCall = void (*)(void* entry, float x);
 template <class F>
 struct FloatUpdate {
   F fn;
   void operator()(const TweenUpdate& u) { fn(u.value.x); }
-  static void Call(void* self, float x) { static_cast<FloatUpdate*>(self)->fn(x); }
+  static void Call(void* entry, float x) { (*static_cast<FloatUpdate**>(entry))->fn(x); }
+};
+// A float callable no larger than a pointer that copies as plain bytes (a lambda capturing one
+// pointer or reference): it lives in the call entry, and calling it reads nothing else.
+template <class F>
+inline constexpr bool kSmallFloatUpdate = sizeof(F) <= sizeof(void*) && alignof(F) <= alignof(void*) &&
+                                          std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>;
+template <class F>
+struct SmallFloatUpdate {
+  static void Call(void* entry, float x) { (*static_cast<F*>(entry))(x); }
 };
 struct UpdateCallback {
-  TweenUpdateAction action;
-  TweenFloatCall onFloat = nullptr;  // calls action's callable with x alone, when it takes that
+  TweenUpdateAction action;          // the callable, unless it is small
+  TweenFloatCall onFloat = nullptr;  // calls the callable with x alone, when it takes that
+  bool small = false;                // the callable sits in `state` and `action` is empty
+  alignas(void*) unsigned char state[sizeof(void*)] = {};
+  explicit operator bool() const { return small || action; }
 };
 // The update callback for any callable setOnUpdate accepts.
 template <class F>
@@ -447,7 +462,13 @@ detail::UpdateCallback detail::MakeUpdateCallback(F&& f) {
   } else if constexpr (std::is_invocable_v<D&, Color, const std::any&>) {
     return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.color, u.param); })};
   } else if constexpr (std::is_invocable_v<D&, float>) {
-    return {TweenUpdateAction(FloatUpdate<D>{std::move(fn)}), &FloatUpdate<D>::Call};
+    if constexpr (kSmallFloatUpdate<D>) {
+      UpdateCallback c{{}, &SmallFloatUpdate<D>::Call, true};
+      ::new (static_cast<void*>(c.state)) D(std::move(fn));
+      return c;
+    } else {
+      return {TweenUpdateAction(FloatUpdate<D>{std::move(fn)}), &FloatUpdate<D>::Call};
+    }
   } else if constexpr (std::is_invocable_v<D&, Vec2>) {
     return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(Vec2{u.value.x, u.value.y}); })};
   } else if constexpr (std::is_invocable_v<D&, Vec3>) {
