@@ -581,6 +581,18 @@ void PhysicsWorld::Impl::Sync(float dt, bool forStep) {
   if (engine) syncedFrame = engine->clock().frameCount;
 }
 
+bool PhysicsWorld::Impl::AnythingAwake() const {
+  // A world at rest steps to nothing: no motion, no new touch, no change of sleep. What is
+  // switched off and cannot fall (a static collider or a frozen body) counts as at rest.
+  for (const Actor* a : actors) {
+    if (!a->inWorld || !a->object->isActive()) continue;
+    if (!a->off) return true;
+    if (a->kind == ActorKind::Body && !a->kinematic() && a->body->body->constraints_ != BodyConstraints::FreezeAll)
+      return true;
+  }
+  return false;
+}
+
 void PhysicsWorld::Impl::EnsureSynced() {
   if (!engine || engine->clock().frameCount != syncedFrame) Sync(0, false);
 }
@@ -588,7 +600,7 @@ void PhysicsWorld::Impl::EnsureSynced() {
 void PhysicsWorld::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   Sync(dt, true);
-  world->stepSimulation(dt, 0);
+  if (AnythingAwake()) world->stepSimulation(dt, 0);
   for (Actor* a : actors) {
     if (a->kind != ActorKind::Body) continue;
     btRigidBody& r = *a->rigid;

@@ -173,6 +173,7 @@ struct PhysicsWorld::Impl {
   void Sync(float dt, bool forStep);
   void Follow(detail::Actor& a);  // moved by code: follow the transform
   void EnsureSynced();
+  bool AnythingAwake() const;
   void Step(float dt);
   void CollectTouches();
   void DeliverBegins();
