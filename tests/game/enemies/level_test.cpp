@@ -2,6 +2,7 @@
 // the level; the same seed and input give the same run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace {
 
 using enemies_test::EventEntry;
 using enemies_test::LevelDriver;
+using korrin::Ref;
 using korrin::Vec3;
 
 // What a run leaves: its event log and the final state of blocks, player and health.
@@ -119,5 +121,68 @@ TEST_P(TankTurn, TheRealFlightHitsTheTankAndItsBarFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, TankTurn, ::testing::ValuesIn(enemies_test::kSteps));
+
+// Watches every block the flights destroy, each frame, from the frame after its death (when the
+// physics world has taken its throw) to its removal.
+class ThrownWatch : public korrin::Component, public EnemyHitListener {
+ public:
+  struct Thrown {
+    Ref<Enemy> enemy;
+    double diedAt;
+    float startY;
+  };
+  std::vector<Thrown> thrown;
+  float lowest = 1e9f;  // lowest point any thrown block reached
+  int hitsAfterDeath = 0, leftTooLong = 0, goneTooEarly = 0;
+
+  void OnCreate() override { Enemy::AddHitListener(*this, *this); }
+  void OnEnemyHit(Enemy& e, const Ref<PlayerBullet>&, bool killed) override {
+    if (killed) thrown.push_back({&e, korrin::Time::timeAsDouble(), e.transform().position().y});
+    else if (e.health < 0) ++hitsAfterDeath;
+  }
+  void OnUpdate() override {
+    const double now = korrin::Time::timeAsDouble();
+    for (const Thrown& t : thrown) {
+      const double age = now - t.diedAt;
+      Enemy* e = t.enemy.get();
+      if (!e) {
+        goneTooEarly += age < Enemy::kRemoveDelay - 1e-6;
+        continue;
+      }
+      leftTooLong += age > Enemy::kRemoveDelay + 0.05;
+      if (age <= 0) continue;
+      // The box's lowest point: the point of it nearest to a point far below.
+      const Vec3 c = e->transform().position();
+      lowest = std::min(lowest, e->collider().ClosestPoint({c.x, -1e4f, c.z}).y);
+    }
+  }
+};
+
+// A thrown block only shows a death: it rises clear of the live blocks' tops, and so of the ball
+// below them, touches neither, is never hit again, and is gone when its delay is up.
+class ThrownBlocks : public ::testing::TestWithParam<double> {};
+
+TEST_P(ThrownBlocks, RiseClearOfTheFieldAndTheBallAndGoWhenTheirDelayIsUp) {
+  korrin::ScriptedInput input;
+  korrin::Engine engine;
+  engine.SetInputBackend(&input);
+  korrin::Random::Seed(5);
+  LevelDriver d{engine, input, GetParam(), {}, {}, 0};
+  d.Build(enemies_test::RandomField(35, 2, 2, 1000));
+  ThrownWatch* watch = korrin::SceneObject::Create("Thrown Watch")->AddComponent<ThrownWatch>();
+  d.Play(12);
+  // Let the last ones go.
+  for (double t = 0; t < 2; t += GetParam()) engine.Step(GetParam());
+  ASSERT_GE(watch->thrown.size(), 8u) << "too few deaths to tell";
+  const PlayfieldDesc field;
+  EXPECT_GT(watch->lowest, field.blockSize) << "a thrown block came down among the blocks";
+  EXPECT_EQ(watch->hitsAfterDeath, 0);
+  EXPECT_EQ(watch->goneTooEarly, 0);
+  EXPECT_EQ(watch->leftTooLong, 0);
+  for (const auto& t : watch->thrown) EXPECT_FALSE(t.enemy.get());
+  korrin::Screen::Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ThrownBlocks, ::testing::ValuesIn(enemies_test::kSteps));
 
 }  // namespace
