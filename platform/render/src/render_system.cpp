@@ -27,6 +27,7 @@ namespace {
 constexpr int kInstanceFloats = 24;  // model matrix, colour 0, colour 1
 constexpr int kOverlayFloats = 20;   // position 2, uv 2, colour 4, params 4, params2 4, extra 4
 constexpr int kShadowFloats = 7;     // corner 2, centre 3, radius, strength
+constexpr int kShadowCorners = 6;
 
 struct ItemInfo {
   const Shader* shader;
@@ -174,14 +175,14 @@ struct RenderSystem::Impl {
   Mat4 grade;
   bool grading = false;
   GLuint overlayVao = 0;
-  // Indices of many copies of one small shape (the overlay's quads, the blob shadows' octagons),
+  // Indices of many copies of one small shape (the overlay's quads, the blob shadows' hexagons),
   // grown when more come.
   struct ShapeIndices {
     GLuint ibo = 0;
     std::vector<uint32_t> indices;
     size_t capacity = 0;  // shapes
   };
-  ShapeIndices quadIndices, octagonIndices;
+  ShapeIndices quadIndices, hexagonIndices;
   GLuint nearestSampler[2] = {};  // clamped, repeating
   const Shader* boundShader = nullptr;
   bool boundTextured = true, boundFlat = false;
@@ -211,10 +212,10 @@ struct RenderSystem::Impl {
     static constexpr uint32_t kQuad[6] = {0, 3, 2, 0, 2, 1};
     Grow(quadIndices, quads, 4, kQuad);
   }
-  // A fan of six triangles over eight corners.
-  void OctagonIndices(size_t octagons) {
-    static constexpr uint32_t kOctagon[18] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7};
-    Grow(octagonIndices, octagons, 8, kOctagon);
+  // A fan of four triangles over six corners.
+  void HexagonIndices(size_t hexagons) {
+    static constexpr uint32_t kHexagon[12] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
+    Grow(hexagonIndices, hexagons, kShadowCorners, kHexagon);
   }
 };
 
@@ -450,15 +451,18 @@ RenderSystem::RenderSystem(const WindowSettings& settings)
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   m.vignetteVerts.reserve(kVignetteRings * (kVignetteSegments + 1) * 6);
-  // Blob shadows: an octagon around each shadow's disc from the stream buffer (corner, centre and
+  // Blob shadows: a hexagon around each shadow's disc from the stream buffer (corner, centre and
   // radius, strength per vertex), one plain indexed draw for all of them. Instanced, the software
-  // rasteriser's vertex stage would run (and allocate) once per shadow. The octagon leaves out
-  // the square's corners, where the disc is clear anyway: a sixth fewer pixels blended.
+  // rasteriser's vertex stage would run (and allocate) once per shadow. Each triangle costs
+  // llvmpipe set-up, binning and a pass over the pixel blocks its edges cross, and the blocks
+  // along a fan's inner edges are visited twice; most of a blob is hidden under its caster, so
+  // those per-triangle costs weigh more than the few clear pixels a hexagon has over an octagon
+  // (4.5 % more area, two triangles fewer).
   glGenBuffers(1, &m.quadIndices.ibo);
-  glGenBuffers(1, &m.octagonIndices.ibo);
+  glGenBuffers(1, &m.hexagonIndices.ibo);
   glGenVertexArrays(1, &m.shadowVao);
   glBindVertexArray(m.shadowVao);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.octagonIndices.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.hexagonIndices.ibo);
   for (GLuint loc = 0; loc < 3; ++loc) glEnableVertexAttribArray(loc);
   // Overlay.
   glGenSamplers(2, m.nearestSampler);
@@ -498,7 +502,7 @@ RenderSystem::~RenderSystem() {
     glDeleteVertexArrays(1, &m.vignetteVao);
     GLuint vaos[2] = {m.shadowVao, m.overlayVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint bufs[3] = {m.vignetteIbo, m.quadIndices.ibo, m.octagonIndices.ibo};
+    GLuint bufs[3] = {m.vignetteIbo, m.quadIndices.ibo, m.hexagonIndices.ibo};
     glDeleteBuffers(3, bufs);
     glDeleteSamplers(2, m.nearestSampler);
   }
@@ -843,22 +847,22 @@ void RenderSystem::DrawFrame(Engine& engine) {
         const float strength = rs.shadowStrength * fade;
         if (strength <= 0.0f) continue;
         const float y = rs.shadowPlaneY + 0.002f, radius = s.w * (1.0f + 0.25f * (1.0f - fade));
-        // A regular octagon around the unit disc (its sides touch the circle), in order round it.
-        constexpr float kT = 0.41421356f;  // tan 22.5 degrees
-        constexpr float kCorners[8][2] = {{1, -kT}, {1, kT}, {kT, 1}, {-kT, 1}, {-1, kT}, {-1, -kT}, {-kT, -1}, {kT, -1}};
+        // A regular hexagon around the unit disc (its sides touch the circle), in order round it.
+        constexpr float kR = 1.15470054f, kH = 0.57735027f;  // 2 / sqrt 3, 1 / sqrt 3
+        constexpr float kCorners[kShadowCorners][2] = {{kR, 0}, {kH, 1}, {-kH, 1}, {-kR, 0}, {-kH, -1}, {kH, -1}};
         for (const auto& c : kCorners) {
           const float vertex[kShadowFloats] = {c[0], c[1], s.x, y, s.z, radius, strength};
           m.shadowData.insert(m.shadowData.end(), vertex, vertex + kShadowFloats);
         }
       }
-      const size_t count = m.shadowData.size() / (8 * kShadowFloats);
+      const size_t count = m.shadowData.size() / (kShadowCorners * kShadowFloats);
       if (count > 0) {
         glUseProgram(m.shadowProgram);
         m.boundShader = nullptr;
         glUniformMatrix4fv(m.shadowViewProj, 1, GL_FALSE, m.viewProj.m);
         glUniformMatrix4fv(m.shadowGrade, 1, GL_FALSE, m.grade.m);
         glBindVertexArray(m.shadowVao);
-        m.OctagonIndices(count);
+        m.HexagonIndices(count);
         const size_t at = m.stream.Write(m.shadowData.data(), m.shadowData.size() * sizeof(float));
         constexpr GLsizei stride = kShadowFloats * sizeof(float);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at));
@@ -870,9 +874,9 @@ void RenderSystem::DrawFrame(Engine& engine) {
         BlendOver();
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 18), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 12), GL_UNSIGNED_INT, nullptr);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        gl::CountDraw(static_cast<int>(count * 6));
+        gl::CountDraw(static_cast<int>(count * 4));
       }
     }
     // Transparent.

@@ -360,7 +360,8 @@ TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderACaster) {
 }
 
 // The shadow is a disc whose darkness falls off with the distance from its centre alone: the
-// same in every direction, clear beyond its radius.
+// same in every direction, clear beyond its radius. Among the directions are those where the
+// polygon it is drawn on touches the circle (30 and 90 degrees), so a cut edge would show.
 TEST_F(RenderTest, BlobShadowIsARoundDiscFadingToItsEdge) {
   struct ShadowOnly : Renderer {
     void Submit(RenderQueue& q) override { q.AddBlobShadow({0, 0, 0}, 2.0f); }
@@ -375,7 +376,7 @@ TEST_F(RenderTest, BlobShadowIsARoundDiscFadingToItsEdge) {
   const RenderSettings& rs = RenderSettings::Current();
   ASSERT_EQ(rs.shadowPlaneY, 0.0f);
   Grab();
-  for (float degrees : {0.0f, 22.5f, 45.0f, 67.5f, 112.5f, 200.0f}) {
+  for (float degrees : {0.0f, 22.5f, 30.0f, 45.0f, 67.5f, 90.0f, 112.5f, 200.0f}) {
     for (float d : {0.1f, 0.5f, 0.8f, 0.93f, 1.03f}) {
       const float a = degrees * mathf::kDeg2Rad;
       const Vec3 at{std::cos(a) * d * 2.0f, 0, std::sin(a) * d * 2.0f};
