@@ -5,7 +5,8 @@
 // second of real time (`x_real_time`) at 1/60 s frames, next to the goal, and the heap
 // allocations per turn and per frame, ours and other libraries' (Bullet's) apart. Allocations
 // include each new level's first turns, in which the effect and figure pools grow to the most
-// deaths seen at once and Bullet makes the proxies of thrown blocks.
+// deaths seen at once and Bullet makes the proxies of thrown blocks; `ours_allocs_per_frame_warm`
+// counts only the turns after a level's first that made no new pool copy, next to its limit 0.
 //
 // BM_WholeTurn: levels of 42 blocks on a 7 x 12 field; a new level is built (outside the timing)
 // when one ends or has played eight turns, so every timed turn is a turn of play (goal 500x).
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "events/GameEvent.hpp"
 #include "game/Playfield.hpp"
@@ -26,6 +28,7 @@
 #include "korrin/core/log.hpp"
 #include "korrin/core/random.hpp"
 #include "korrin/core/screen.hpp"
+#include "korrin/pool/object_pool.hpp"
 #include "korrin/tween/tweens.hpp"
 #include "korrin_test/alloc_counter.hpp"
 
@@ -73,7 +76,18 @@ struct Level {
       korrin::Tweens::addListener(*listener, static_cast<int>(e), [self](const korrin::TweenEvent&) { self->over = true; });
     engine->Step(kFrame);
     korrin::Tweens::dispatchEvent(static_cast<int>(GameEvent::LevelStart));
+    pools.reserve(64);
   }
+
+  // Copies the level's object pools hold (they only grow); not counted as the turns' allocations.
+  int PoolCopies() {
+    pools.clear();
+    engine->FindAllOfType(pools, true);
+    int n = 0;
+    for (const korrin::ObjectPool* p : pools) n += p->totalCount();
+    return n;
+  }
+  std::vector<korrin::ObjectPool*> pools;
 
   // Plays one turn; returns the game seconds it took. A touch lifts the finger after the release;
   // a mouse stays over the window.
@@ -102,6 +116,9 @@ struct TurnTotals {
   double gameSeconds = 0, realSeconds = 0;
   int64_t turns = 0, frames = 0;
   korrin_test::AllocationCounts allocs;
+  // Turns after a level's first that made no new pool copy: the pools are warm.
+  int64_t warmTurns = 0, warmFrames = 0;
+  long warmOurs = 0;
 
   void Report(benchmark::State& state, double goal) const {
     const double factor = realSeconds > 0 ? gameSeconds / realSeconds : 0;
@@ -116,6 +133,10 @@ struct TurnTotals {
     state.counters["ours_allocs_per_turn"] = static_cast<double>(allocs.ours) / t;
     state.counters["ours_allocs_per_frame"] = static_cast<double>(allocs.ours) / f;
     state.counters["other_allocs_per_frame"] = static_cast<double>(allocs.other) / f;
+    state.counters["warm_turns"] = static_cast<double>(warmTurns) / t;
+    state.counters["ours_allocs_per_frame_warm"] =
+        static_cast<double>(warmOurs) / static_cast<double>(warmFrames ? warmFrames : 1);
+    state.counters["ours_allocs_limit"] = 0;
   }
 };
 
@@ -137,6 +158,8 @@ void PlayTurns(benchmark::State& state, Field field, int maxTurns, bool touch, d
     }
     const float aim = korrin::Random::Range(-0.9f, 0.9f);
     const int64_t frames = level->frames;
+    const bool firstTurn = level->turns == 0;
+    const int copies = level->PoolCopies();
     const korrin_test::AllocationCounts before = korrin_test::Allocations();
     const auto t0 = std::chrono::steady_clock::now();
     sum.gameSeconds += level->Turn(aim, touch);
@@ -145,6 +168,11 @@ void PlayTurns(benchmark::State& state, Field field, int maxTurns, bool touch, d
     sum.allocs = {sum.allocs.ours + d.ours, sum.allocs.driver + d.driver, sum.allocs.other + d.other};
     sum.frames += level->frames - frames;
     ++sum.turns;
+    if (!firstTurn && level->PoolCopies() == copies) {
+      ++sum.warmTurns;
+      sum.warmFrames += level->frames - frames;
+      sum.warmOurs += d.ours;
+    }
   }
   level.reset();
   korrin::Screen::Reset();
