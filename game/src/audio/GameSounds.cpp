@@ -95,18 +95,28 @@ Samples Fail() {
   return Peak(Mix({{&g, 0}, {&eb, 0.2f}, {&c, 0.4f}, {&slide, 0.6f}}), 0.55f);
 }
 
-Ref<AudioClip> ClipNamed(const char* name, Samples (*make)()) {
+// The recipes take nothing and draw on no shared random source, so each is synthesised once per
+// process and copied into the clip of every engine that plays: a program that makes engine after
+// engine (tests, benchmarks) does not synthesise the same sounds again each time.
+template <Samples (*Make)()>
+const Samples& Synthesised() {
+  static const Samples samples = Make();
+  return samples;
+}
+
+template <Samples (*Make)()>
+Ref<AudioClip> ClipNamed(const char* name) {
   korrin::Engine& engine = korrin::Engine::Current();
   const std::string full = std::string("GameSounds.") + name;
   if (auto* c = engine.FindAsset<AudioClip>(full)) return c;
-  return AudioClip::Create(full, make(), 1, kRate);
+  return AudioClip::Create(full, Synthesised<Make>(), 1, kRate);
 }
 
 }  // namespace
 
 GameSounds::Clips GameSounds::EngineClips() {
-  return {ClipNamed("launch", Launch), ClipNamed("hit", Hit),   ClipNamed("death", Death),
-          ClipNamed("hurt", Hurt),     ClipNamed("win", Win),   ClipNamed("fail", Fail)};
+  return {ClipNamed<Launch>("launch"), ClipNamed<Hit>("hit"), ClipNamed<Death>("death"),
+          ClipNamed<Hurt>("hurt"),     ClipNamed<Win>("win"), ClipNamed<Fail>("fail")};
 }
 
 void GameSounds::OnCreate() {

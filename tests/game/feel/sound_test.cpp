@@ -95,6 +95,25 @@ TEST(SoundClips, EachIsAudibleBoundedShortAndFreeOfClicks) {
   EXPECT_EQ(GameSounds::EngineClips().hit.get(), c.hit.get());
 }
 
+// Each engine has clips of its own, and every engine's hold the whole sound, the same each time.
+TEST(SoundClips, EveryEngineGetsClipsOfItsOwnWithTheWholeSound) {
+  std::vector<std::vector<float>> first;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Engine engine;
+    const GameSounds::Clips c = GameSounds::EngineClips();
+    const AudioClip* clips[] = {c.launch.get(), c.hit.get(), c.death.get(), c.hurt.get(), c.win.get(), c.fail.get()};
+    for (size_t i = 0; i < std::size(clips); ++i) {
+      ASSERT_NE(clips[i], nullptr);
+      ASSERT_FALSE(clips[i]->samples().empty());
+      if (round == 0)
+        first.push_back(clips[i]->samples());
+      else
+        EXPECT_EQ(clips[i]->samples(), first[i]) << clips[i]->name();
+    }
+  }
+}
+
 TEST_F(SoundTest, EachEventPlaysItsClip) {
   PlayfieldDesc d;
   d.blocks = {{3, 4, 2}};
