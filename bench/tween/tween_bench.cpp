@@ -11,7 +11,11 @@
 // With a callback, each tween's update callback writes its value into a float of its own, as a
 // callback driving a property does (one per tween, all three the same). A callback adding every
 // value into one shared total would put a chain through memory (about 3.5 ns a tween) under all
-// three alike and hide the cost of reaching the callback.
+// three alike and hide the cost of reaching the callback. The pool calls neighbouring callbacks of
+// one type in one loop with the callable inlined (one indirect call per run of them), so the
+// limit keeps its callbacks the same way: per tween the callback's kind (its type's batch) and a
+// context, runs of one kind in one loop. Calling each through a function pointer would put the
+// limit above the pool.
 // The four run frame by frame in turn, each frame timed on its own, so load from elsewhere on the
 // machine falls on all of them alike.
 // What the ratios leave out: the pool's update also checks each group's state (running, held
@@ -131,11 +135,16 @@ struct TweenySet {
 // the same operations in the same order: elapsed + dt in double, the wrap into the next leg of an
 // endless loop, the progress in float, the branch-free in-out cubic, the blend. So after the same
 // frames its values and times must equal the pool's bit for bit, which Agrees() checks.
-using LimitCallback = void (*)(void*, float);
+struct LimitSet;
+// A kind of callback: calls the callbacks of tweens [j, ...) while they are of this kind, returns
+// where it stopped.
+struct LimitKind {
+  size_t (*batch)(LimitSet& set, size_t j);
+};
 struct LimitSet {
   std::vector<double> elapsed;
   std::vector<float> duration, invDuration, from, to, value;
-  std::vector<LimitCallback> callbacks;
+  std::vector<const LimitKind*> kinds;
   std::vector<void*> contexts;
   std::vector<float> out;  // what the callbacks write
   bool callback;
@@ -160,7 +169,7 @@ struct LimitSet {
     }
     if (cb) {
       out.resize(count);
-      callbacks.assign(count, [](void* c, float v) { *static_cast<float*>(c) = v; });
+      kinds.assign(count, &kWriteFloat);
       contexts.resize(count);
       for (size_t i = 0; i < count; ++i) contexts[i] = &out[i];
     }
@@ -168,8 +177,24 @@ struct LimitSet {
   // Its arrays: time, duration, inverse, end points and value, and with callbacks the function
   // and its context.
   size_t BytesPerTween() const {
-    return sizeof(double) + 5 * sizeof(float) + (callback ? sizeof(LimitCallback) + sizeof(void*) : 0);
+    return sizeof(double) + 5 * sizeof(float) + (callback ? sizeof(const LimitKind*) + sizeof(void*) : 0);
   }
+
+  // The callback every tween here has: writes the value into the float its context names.
+  static size_t WriteFloats(LimitSet& set, size_t j) {
+    // In locals: the callback's stores may alias the vectors' members.
+    const LimitKind* const* const kind = set.kinds.data();
+    void* const* const context = set.contexts.data();
+    const float* const v = set.value.data();
+    const size_t n = set.value.size();
+    const LimitKind* const self = kind[j];
+    do {
+      *static_cast<float*>(context[j]) = v[j];
+      ++j;
+    } while (j < n && kind[j] == self);
+    return j;
+  }
+  static constexpr LimitKind kWriteFloat{&WriteFloats};
 
   static float One(double& e, double dt, float len, float inv, float a, float b) {
     double t = e + dt;
@@ -248,7 +273,7 @@ struct LimitSet {
 #endif
     for (; i < n; ++i) value[i] = One(elapsed[i], dt, duration[i], invDuration[i], from[i], to[i]);
     if (callback)
-      for (size_t j = 0; j < n; ++j) callbacks[j](contexts[j], value[j]);
+      for (size_t j = 0; j < n;) j = kinds[j]->batch(*this, j);
   }
 
   // Tweens whose value, time or written value differs from the pool's.

@@ -257,14 +257,14 @@ void TweenPool::Install(uint32_t d, UpdateCallback&& callback) {
     update_[d] = kNoUpdate;
   } else if (callback.small) {
     update_[d] = kSmallUpdate;
-    float_[d].call = callback.onFloat;
+    float_[d].ops = callback.onFloat;
     std::memcpy(float_[d].state, callback.state, sizeof(callback.state));
   } else {
     if (update_[d] < 0) update_[d] = updates_.Take();
     UpdateRecord& r = updates_[update_[d]];
     r.action = std::move(callback.action);
     if (callback.onFloat) {
-      float_[d].call = callback.onFloat;
+      float_[d].ops = callback.onFloat;
       void* const target = r.action.target();
       std::memcpy(float_[d].state, &target, sizeof(target));
     }
@@ -274,7 +274,7 @@ void TweenPool::Install(uint32_t d, UpdateCallback&& callback) {
 // A float callback is called with x alone, through its entry; any other with the whole update.
 [[gnu::always_inline]] inline void TweenPool::CallUpdate(uint32_t d, const TweenUpdate& u) {
   FloatEntry& e = float_[d];
-  if (e.call) e.call(e.state, u.value.x);
+  if (e.ops) e.ops->call(e.state, u.value.x);
   else updates_[update_[d]].action(u);
 }
 
@@ -369,7 +369,7 @@ constexpr uint32_t kRunMask = kGroupMask | kHotFreeLoop | kHotPingPong;
 // Modes whose update callback is not called with x alone (as control word bits).
 constexpr uint32_t kSlowCall = static_cast<uint32_t>(kModeWrites | kModeColor | kModeParam | kModeInUpdate) << 16;
 // Tweens whose values a run writes before their callbacks: small enough to stay in L1.
-constexpr uint32_t kCallbackBlock = 256;
+constexpr uint32_t kCallbackBlock = 1024;
 }  // namespace
 
 // Four neighbouring tweens at once when they agree: all running with the same plain easing and
@@ -435,38 +435,38 @@ constexpr uint32_t kCallbackBlock = 256;
 }
 
 // The properties and callbacks of entries [i, end), in order, once their values are all written:
-// a callback may touch the others. A tween that wants nothing but its float update callback (no
-// property, colour or parameter) is called straight from here through its float entry, with the
-// arrays it reads held in locals: nothing a callback does moves them. Flags, mode and entry are
-// read afresh for each tween, since an earlier callback may have cancelled it or changed them.
-// One handler serves the whole loop (a throw ends that call, and the loop goes on after it), so
-// a call keeps nothing on the side for it; the running entry is named only by a store.
+// a callback may touch the others. Float callbacks of tweens that want nothing else (no property,
+// colour or parameter) go to their type's batch, which calls them and the like ones after them
+// directly; whatever a callback does moves none of the arrays. Control words and entries are read
+// afresh for each tween, since an earlier callback may have cancelled it or changed them. One
+// handler serves the whole loop (a throw ends that call, and the loop goes on after it); the
+// running entry is named only by a store.
 [[gnu::noinline]] void TweenPool::CallbacksOf(uint32_t i, uint32_t end) {
   if (updateTop_ >= 0) [[unlikely]] {  // an update run from inside a callback: every call nested
     for (uint32_t d = i; d < end; ++d)
       if ((ctl_[d].flags & (kHotApply | kHotDead)) == kHotApply) Apply(d);
     return;
   }
-  const float* const vx = value_[0];
-  const TweenCtl* const ctl = ctl_;
-  FloatEntry* const entries = float_;
+  const FloatBatch batch{reinterpret_cast<const uint32_t*>(ctl_), kHotApply | kHotDead | kSlowCall, kHotApply, float_,
+                         value_[0], &updateTop_, &deferred_.updateSlot};
   uint32_t d = i;
   while (d < end) {
     try {
-      for (; d < end; ++d) {
-        const uint32_t k = std::bit_cast<uint32_t>(ctl[d]);
-        if ((k & (kHotApply | kHotDead)) != kHotApply) continue;
-        FloatEntry& e = entries[d];
-        if ((k & kSlowCall) || !e.call) [[unlikely]] {
-          updateTop_ = -1;
-          Apply(d);
+      while (d < end) {
+        const FloatCallOps* const ops = float_[d].ops;
+        if ((batch.control[d] & batch.mask) != batch.want || !ops) [[unlikely]] {
+          if ((ctl_[d].flags & (kHotApply | kHotDead)) == kHotApply) {
+            updateTop_ = -1;
+            Apply(d);
+          }
+          ++d;
           continue;
         }
-        updateTop_ = d;
-        e.call(e.state, vx[d]);
-        if (deferred_.updateSlot >= 0) [[unlikely]] EndCall(d, false);
+        d = ops->batch(batch, d, end);
+        if (deferred_.updateSlot >= 0) [[unlikely]] EndCall(d - 1, false);
       }
     } catch (...) {
+      if (updateTop_ >= 0) d = static_cast<uint32_t>(updateTop_);  // thrown inside a batch
       EndCall(d++, true);
     }
   }
@@ -487,8 +487,8 @@ void TweenPool::EndCall(uint32_t d, bool threw) {
 // group) and staying inside their legs, with the easing fixed at compile time: the dispatch, the
 // constants and the arrays' addresses are taken once per run. The same operations as
 // UpdateFour, so the same values. Returns where the run ended; the group there (disagreeing, or
-// leaving its leg) is left to UpdateFour. Callbacks may cancel or change later tweens: each group
-// is checked as it comes.
+// leaving its leg) is left to UpdateFour. It calls no callback (RunFrom does, after it), and
+// callbacks may cancel or change later tweens: each group is checked as it comes.
 template <TweenEase E>
 uint32_t TweenPool::RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]) {
   // The arrays in locals: vector stores may alias anything, so members would be read again after
@@ -506,18 +506,10 @@ uint32_t TweenPool::RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double
   const __m128d dt = _mm_set1_pd(deltas[mode & kModeClock]);
   const __m128d zero = _mm_setzero_pd();
   const bool narrow = mode & kModeNarrow;
-  const bool apply = k0 & kHotApply;
   // Endless loops that run nothing per leg cross into their next leg inside the run, as UpdateOne
   // does (ping-pong legs turn round, so they are left to UpdateFour).
   const bool wrap = (k0 & (kHotFreeLoop | kHotPingPong)) == kHotFreeLoop;
-  // Callbacks run a block of groups at a time, after the block's values: the vector loop keeps its
-  // registers, and the calls follow one another as a loop of their own.
-  uint32_t block = i;
   for (; i + 4 <= n; i += 4) {
-    if (apply && i - block == kCallbackBlock) {
-      CallbacksOf(block, i);
-      block = i;
-    }
     const __m128i key = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(ctl + i)), mask);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(key, want)) != 0xFFFF) break;
     __m128d e01 = _mm_add_pd(_mm_load_pd(elapsed + i), dt);
@@ -556,12 +548,24 @@ uint32_t TweenPool::RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double
                                               _mm_mul_ps(_mm_load_ps(to[a] + i), k)));
     }
   }
-  if (apply && block != i) CallbacksOf(block, i);
   return i;
 }
 
-// The run of groups starting at `i` for the easing in `k0`, or `i` for easings without one.
+// The run of groups starting at `i` for the easing in `k0`, or `i` for easings without one. With
+// callbacks the run goes a block at a time, the block's callbacks after its values: the vector
+// loop keeps its registers, and the calls follow one another as a loop of their own.
 uint32_t TweenPool::RunFrom(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]) {
+  if (!(k0 & kHotApply)) return RunOfEase(i, n, k0, deltas);
+  for (;;) {
+    const uint32_t stop = std::min(n, i + kCallbackBlock);
+    const uint32_t end = RunOfEase(i, stop, k0, deltas);
+    if (end != i) CallbacksOf(i, end);
+    if (end != stop || stop == n) return end;
+    i = end;
+  }
+}
+
+uint32_t TweenPool::RunOfEase(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]) {
   switch (static_cast<TweenEase>(k0 >> 8 & 0xFF)) {
 #define KORRIN_RUN(e) \
   case TweenEase::e: return RunOfFours<TweenEase::e>(i, n, k0, deltas);

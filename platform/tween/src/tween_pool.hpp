@@ -78,13 +78,6 @@ enum : uint8_t {
   kModeNarrow = 64,    // y and z of start, end and value are all +0: the update blends x alone
 };
 
-// A running tween's float update callback as the update calls it: call(state, x). `state` holds
-// the callable itself when it is small, else the address of the callable in its record. Empty
-// (null `call`) without a float callback.
-struct FloatEntry {
-  TweenFloatCall call = nullptr;
-  alignas(void*) unsigned char state[sizeof(void*)] = {};
-};
 static_assert(sizeof(FloatEntry) == 16, "four entries to a cache line");
 
 // An update callback's record, taken for callables that are not small: one cache line.
@@ -323,6 +316,7 @@ class TweenPool {
   template <TweenEase E>
   uint32_t RunOfFours(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]);
   uint32_t RunFrom(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]);
+  uint32_t RunOfEase(uint32_t i, uint32_t n, uint32_t k0, const double deltas[4]);
   void Apply(uint32_t d);
   bool WriteTarget(uint32_t d, ColdTween& c);  // false when the target is gone
   bool CaptureFrom(uint32_t d, ColdTween& c);  // false when the target is gone

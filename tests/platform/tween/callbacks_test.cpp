@@ -191,43 +191,48 @@ TEST_F(TweenCallbacks, ExceptionIsLoggedAndTheFrameGoesOn) {
 }
 
 // Alike tweens have their values written a block at a time, then their update callbacks called
-// in order. Within the block a callback cancels tweens before and after it and starts one, and
-// another throws: a cancelled tween after it is not called that frame, the started one joins the
-// next frame, the thrower is logged and every other callback still runs, each frame.
+// in order, neighbours of one callable type in one loop. Within the block a callback cancels
+// tweens before and after it and starts one, and one in the middle of a loop throws: a cancelled
+// tween after it is not called that frame, the started one joins the next frame, the thrower is
+// logged and every other callback still runs, each frame.
 TEST_F(TweenCallbacks, CallbacksOfAlikeTweensCancellingStartingAndThrowing) {
   LogCapture capture;
   constexpr int kCount = 12;
+  struct Counter {
+    int calls = 0;
+    bool throws = false;
+  };
   SceneObject* o = Obj();
-  std::vector<int> calls(kCount + 1, 0);
+  std::vector<Counter> counters(kCount);
+  counters[6].throws = true;
   std::vector<TweenDescr> t;
   for (int i = 0; i < kCount; ++i) t.push_back(Tweens::value(*o, 0.0f, 1.0f, 1.0f));
+  int startedCalls = 0;
   float startedFirst = -1;
   for (int i = 0; i < kCount; ++i) {
-    int* n = &calls[static_cast<size_t>(i)];
+    Counter* c = &counters[static_cast<size_t>(i)];
     if (i == 2) {
-      t[2].setOnUpdate([&, n](float) {
-        if (++*n != 3) return;
+      t[2].setOnUpdate([&, c](float) {
+        if (++c->calls != 3) return;
         t[0].cancel();
         t[9].cancel();
         Tweens::value(*o, 0.0f, 1.0f, 1.0f).setOnUpdate([&](float v) {
-          if (calls[kCount]++ == 0) startedFirst = v;
+          if (startedCalls++ == 0) startedFirst = v;
         });
       });
-    } else if (i == 4) {
-      t[4].setOnUpdate([n](float) {
-        ++*n;
-        throw std::runtime_error("boom");
-      });
     } else {
-      t[static_cast<size_t>(i)].setOnUpdate([n](float) { ++*n; });
+      t[static_cast<size_t>(i)].setOnUpdate([c](float) {  // one type: called in one loop
+        ++c->calls;
+        if (c->throws) throw std::runtime_error("boom");
+      });
     }
   }
   Frames(5);
   for (int i = 0; i < kCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(calls[static_cast<size_t>(i)], i == 0 ? 3 : i == 9 ? 2 : 5);
+    EXPECT_EQ(counters[static_cast<size_t>(i)].calls, i == 0 ? 3 : i == 9 ? 2 : 5);
   }
-  EXPECT_EQ(calls[kCount], 2) << "the started one runs from the next frame";
+  EXPECT_EQ(startedCalls, 2) << "the started one runs from the next frame";
   EXPECT_EQ(startedFirst, 1.0f / 64) << "with that frame's whole delta";
   EXPECT_EQ(capture.Count(LogLevel::Error, "TweenUpdate on 'obj': boom"), 1) << "the repeats are counted";
 }

@@ -128,29 +128,68 @@ using TweenListener = InlineFunction<void(const TweenEvent&)>;
 
 namespace detail {
 // An update callback taking the value's x alone (the common case): besides the general form, the
-// update can call it with that float directly, without building a TweenUpdate. `entry` is the
-// pool's pointer-sized call entry: the callable itself when it fits there (SmallFloatUpdate), else
-// the address of the callable kept in `action` (FloatUpdate).
-using TweenFloatCall = void (*)(void* entry, float x);
-template <class F>
-struct FloatUpdate {
-  F fn;
-  void operator()(const TweenUpdate& u) { fn(u.value.x); }
-  static void Call(void* entry, float x) { (*static_cast<FloatUpdate**>(entry))->fn(x); }
+// update calls it with that float directly, without building a TweenUpdate, through its entry in
+// the running arrays: the callable itself when it is no larger than a pointer and copies as plain
+// bytes (it then needs no record), else the address of the callable kept in `action`.
+struct FloatCallOps;
+struct FloatEntry {
+  const FloatCallOps* ops = nullptr;  // null without a float callback
+  alignas(void*) unsigned char state[sizeof(void*)] = {};
 };
-// A float callable no larger than a pointer that copies as plain bytes (a lambda capturing one
-// pointer or reference): it lives in the call entry, and calling it reads nothing else.
+// What the update hands a batch: the running tweens' control words, entries and values, and where
+// it names the running callback and sees a replacement parked.
+struct FloatBatch {
+  const uint32_t* control;
+  uint32_t mask, want;  // a tween's callback is called here while (control & mask) == want
+  FloatEntry* entries;
+  const float* x;
+  int64_t* running;
+  const int64_t* parked;  // >= 0 once a callback replaced itself: the update installs it first
+};
+struct FloatCallOps {
+  void (*call)(void* state, float x);
+  // Calls the callback of entry `d`, then those after it up to `end` while each is of the same
+  // type and wants nothing else, so the calls are direct and inlined; stops after a callback that
+  // parked a replacement. Returns the entry after the last one called.
+  uint32_t (*batch)(const FloatBatch& b, uint32_t d, uint32_t end);
+};
+template <class F, bool kInEntry>
+struct FloatCall {
+  static F& Of(void* state) {
+    if constexpr (kInEntry) return *static_cast<F*>(state);
+    else return **static_cast<F**>(state);
+  }
+  static void Call(void* state, float x) { Of(state)(x); }
+  static uint32_t Batch(const FloatBatch& b, uint32_t d, uint32_t end) {
+    // In locals: a callback's stores may alias anything reached through `b`.
+    const uint32_t* const control = b.control;
+    const uint32_t mask = b.mask, want = b.want;
+    FloatEntry* const entries = b.entries;
+    const float* const x = b.x;
+    int64_t* const running = b.running;
+    const int64_t* const parked = b.parked;
+    do {
+      *running = d;
+      Of(entries[d].state)(x[d]);
+      ++d;
+    } while (d < end && *parked < 0 && (control[d] & mask) == want && entries[d].ops == &kOps);
+    return d;
+  }
+  static constexpr FloatCallOps kOps{&Call, &Batch};
+};
 template <class F>
 inline constexpr bool kSmallFloatUpdate = sizeof(F) <= sizeof(void*) && alignof(F) <= alignof(void*) &&
                                           std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>;
 template <class F>
-struct SmallFloatUpdate {
-  static void Call(void* entry, float x) { (*static_cast<F*>(entry))(x); }
+struct FloatUpdate {
+  F fn;
+  void operator()(const TweenUpdate& u) { fn(u.value.x); }
+  void operator()(float x) { fn(x); }
 };
 struct UpdateCallback {
-  TweenUpdateAction action;          // the callable, unless it is small
-  TweenFloatCall onFloat = nullptr;  // calls the callable with x alone, when it takes that
-  bool small = false;                // the callable sits in `state` and `action` is empty
+  TweenUpdateAction action;                // the callable, unless it is small
+  const FloatCallOps* onFloat = nullptr;   // calls the callable with x alone, when it takes that
+  bool small = false;                      // the callable sits in `state` and `action` is empty
   alignas(void*) unsigned char state[sizeof(void*)] = {};
   explicit operator bool() const { return small || action; }
 };
@@ -463,11 +502,11 @@ detail::UpdateCallback detail::MakeUpdateCallback(F&& f) {
     return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(u.color, u.param); })};
   } else if constexpr (std::is_invocable_v<D&, float>) {
     if constexpr (kSmallFloatUpdate<D>) {
-      UpdateCallback c{{}, &SmallFloatUpdate<D>::Call, true};
+      UpdateCallback c{{}, &FloatCall<D, true>::kOps, true};
       ::new (static_cast<void*>(c.state)) D(std::move(fn));
       return c;
     } else {
-      return {TweenUpdateAction(FloatUpdate<D>{std::move(fn)}), &FloatUpdate<D>::Call};
+      return {TweenUpdateAction(FloatUpdate<D>{std::move(fn)}), &FloatCall<FloatUpdate<D>, false>::kOps};
     }
   } else if constexpr (std::is_invocable_v<D&, Vec2>) {
     return {TweenUpdateAction([fn = std::move(fn)](const TweenUpdate& u) mutable { fn(Vec2{u.value.x, u.value.y}); })};
