@@ -1,7 +1,9 @@
 // One game-like frame on llvmpipe, offscreen: 100 lit blocks with their own colours, a ground, a
 // ball, an aim line, 2 particle effects and 30 text labels laid out through the font and the
 // overlay batch, against the frame budget of 8 ms. Reports the ratio to the limit, the draw
-// calls and the heap allocations per steady-state frame (the goal: none).
+// calls and the heap allocations per steady-state frame (the goal: none). A frame is timed alone
+// (its latency: step, submission, rasterisation) and back to back with the next, as the game runs
+// them.
 //
 // llvmpipe runs on LP_NUM_THREADS threads; unless set, this benchmark uses 2, the machine the
 // budget is for.
@@ -152,13 +154,30 @@ struct Scene {
   }
 };
 
+// Frames as the game's loop runs them: one step after the other, with no wait for the rasteriser
+// but the renderer's own (it keeps at most two frames queued), so a frame's rasterisation overlaps
+// the next frame's update and submission. Milliseconds per frame over `frames` frames, up to the
+// last one finished.
+double BackToBackMs(Engine& engine, RenderSystem& rs, int frames) {
+  rs.Finish();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) engine.Step(1.0 / 60.0);
+  rs.Finish();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+}
+
 void BM_Frame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   std::unique_ptr<Scene> scene = korrin_test::BuildOrSkip<Scene>(state, width, height, state.range(2) != 0);
   if (!scene) return;
+  // frame_ms: one frame from the step's start until the rasteriser has finished it, alone.
   const korrin_test::TimedFrames t = korrin_test::TimeFrames(state, scene->engine, *scene->rs, 30);
   const FrameStats& st = scene->rs->stats();
   t.Report(state, st, kLimitMs);
+  // The same frames back to back, as many as were timed one by one.
+  const double backToBack = BackToBackMs(scene->engine, *scene->rs, static_cast<int>(t.frames));
+  state.counters["back_to_back_ms"] = backToBack;
+  state.counters["back_to_back_ratio_to_limit"] = backToBack / kLimitMs;
   state.counters["scene_calls"] = st.sceneDrawCalls;
   state.counters["instances"] = st.instances;
 }
