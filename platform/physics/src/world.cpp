@@ -625,7 +625,7 @@ void PhysicsWorld::Impl::Step(float dt) {
       write = true;
       // Bounds are computed before Bullet moves a body: one that fell asleep in this step gets
       // its final ones now, since resting bounds are not computed again.
-      if (!r.isActive()) world->updateSingleAabb(&r);
+      if (!r.isActive() && a->inWorld) world->updateSingleAabb(&r);
     }
     b.hasMovePosition = b.hasMoveRotation = false;
     a->written = write;
