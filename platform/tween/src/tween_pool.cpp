@@ -17,7 +17,9 @@
 namespace korrin::detail {
 
 namespace {
-constexpr uint32_t kFilterSize = 4096;
+// The owner filter's size: the slots rounded up to a power of two, within these bounds, so a small
+// pool's filter is no larger than the pool.
+constexpr uint32_t kMinFilter = 256, kMaxFilter = 4096;
 constexpr int64_t kMaxLegCallsPerUpdate = 1000;  // completions per tween and frame when legs are tiny
 const EaseShape kDefaultShape{};
 
@@ -92,7 +94,8 @@ TweenPool::TweenPool(uint32_t capacity, uint32_t pathCapacity) : capacity_(std::
   for (uint32_t i = 0; i < capacity_; ++i) freeRing_[i] = i;
   freeCount_ = capacity_;
   pending_.reserve(capacity_);
-  ownerFilter_.assign(kFilterSize, 0);
+  ownerFilter_.assign(std::clamp(std::bit_ceil(capacity_), kMinFilter, kMaxFilter), 0);
+  filterMask_ = static_cast<uint32_t>(ownerFilter_.size()) - 1;
   paths_.resize(pathCapacity);
   freePaths_.reserve(pathCapacity);
   for (uint32_t i = pathCapacity; i-- > 0;) freePaths_.push_back(static_cast<int32_t>(i));
@@ -184,7 +187,7 @@ int64_t TweenPool::Allocate(TweenKind kind, ObjectId owner, float duration, int6
   update_[d] = kNoUpdate;
   float_[d] = {};
   SetDuration(slot, duration);
-  ++ownerFilter_[owner.index & (kFilterSize - 1)];
+  ++ownerFilter_[owner.index & filterMask_];
   RefreshFlags(slot);
   return slot;
 }
@@ -1084,7 +1087,7 @@ void TweenPool::Release(uint32_t slot) {
     cold_[slot_[d]].dense = static_cast<int32_t>(d);
   }
   c.dense = -1;
-  --ownerFilter_[c.owner.index & (kFilterSize - 1)];
+  --ownerFilter_[c.owner.index & filterMask_];
   freeRing_[(freeHead_ + freeCount_) % capacity_] = slot;
   ++freeCount_;
 }
@@ -1097,7 +1100,7 @@ void TweenPool::FlushPending() {
 }
 
 void TweenPool::KillOwner(ObjectId owner) {
-  if (ownerFilter_[owner.index & (kFilterSize - 1)] == 0) return;
+  if (ownerFilter_[owner.index & filterMask_] == 0) return;
   CallbackScope batch(*this);  // removals wait until the scan is over
   for (uint32_t i = 0; i < denseCount_; ++i)
     if (!(ctl_[i].flags & kHotDead) && cold_[slot_[i]].owner == owner) Kill(slot_[i]);
@@ -1110,7 +1113,7 @@ void TweenPool::KillAll() {
 }
 
 bool TweenPool::AnyOwnedBy(ObjectId owner) const {
-  if (ownerFilter_[owner.index & (kFilterSize - 1)] == 0) return false;
+  if (ownerFilter_[owner.index & filterMask_] == 0) return false;
   for (uint32_t i = 0; i < denseCount_; ++i)
     if (!(ctl_[i].flags & kHotDead) && cold_[slot_[i]].owner == owner) return true;
   return false;

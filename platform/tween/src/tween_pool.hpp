@@ -164,24 +164,25 @@ struct ColdTween {
   bool fromReady = false;  // start value given or captured
   bool captured = false;   // start state (base rotation, angles) taken
   uint8_t executing = 0;   // callbacks running now (kExec*): replacing one waits until it returns
-  bool completeOnStart = false;
-  bool completeOnRepeat = false;
-  bool destroyOnComplete = false;
+  bool completeOnStart : 1 = false;
+  bool completeOnRepeat : 1 = false;
+  bool destroyOnComplete : 1 = false;
   int32_t sequenceNode = -1;  // node index when placed in a sequence
   int32_t events = -1;        // TweenEvents record, -1 when none was needed
   int32_t extras = -1;        // TweenExtras record, -1 when none was needed
   int32_t path = -1;          // entry of the pool's path store (path moves)
+  float delayTotal = 0;
+  float delayLeft = 0;  // still to wait before the first leg
 
   int64_t legsDone = 0;
   int64_t legLimit = 1;  // legs in all; -1 without end
   int64_t createdFrame = 0;
-  float delayTotal = 0;
-  float delayLeft = 0;  // still to wait before the first leg
 
   ObjectId owner;
   ObjectId target;  // the driven object (a transform, or a channel's object)
   const TweenChannel* channel = nullptr;
 };
+static_assert(sizeof(ColdTween) <= 88, "the cold record packs its small fields into 40 bytes");
 
 class TweenPool {
  public:
@@ -388,6 +389,7 @@ class TweenPool {
   // Counting filter over owner slot indices: most destroyed objects own no tween, so their
   // ObjectDestroyed costs one lookup instead of a scan.
   std::vector<uint32_t> ownerFilter_;
+  uint32_t filterMask_ = 0;
   // A callback replaced from inside itself: parked here until it returns.
   struct Deferred {
     int64_t startSlot = -1, updateSlot = -1, completeSlot = -1, completeObjectSlot = -1;

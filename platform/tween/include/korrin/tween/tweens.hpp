@@ -178,7 +178,7 @@ struct FloatCall {
   static constexpr FloatCallOps kOps{&Call, &Batch};
 };
 template <class F>
-inline constexpr bool kSmallFloatUpdate = sizeof(F) <= sizeof(void*) && alignof(F) <= alignof(void*) &&
+inline constexpr bool kSmallFloatUpdate = sizeof(F) <= sizeof(FloatEntry::state) && alignof(F) <= alignof(void*) &&
                                           std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>;
 template <class F>
 struct FloatUpdate {
@@ -190,7 +190,7 @@ struct UpdateCallback {
   TweenUpdateAction action;                // the callable, unless it is small
   const FloatCallOps* onFloat = nullptr;   // calls the callable with x alone, when it takes that
   bool small = false;                      // the callable sits in `state` and `action` is empty
-  alignas(void*) unsigned char state[sizeof(void*)] = {};
+  alignas(void*) unsigned char state[sizeof(FloatEntry::state)] = {};
   explicit operator bool() const { return small || action; }
 };
 // The update callback for any callable setOnUpdate accepts.
