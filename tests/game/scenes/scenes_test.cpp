@@ -289,12 +289,15 @@ TEST_F(GameTest, PanelsFollowTheLevelFromStartToWinOrFail) {
   Dispatch(GameEvent::LevelFail);
   EXPECT_EQ(shown(), "Fail Panel");
   EXPECT_TRUE(Find("Black BG"));
-  SceneObject* before = Find("Player");
+  // By id: the new player may well sit where the old one's memory was.
+  ASSERT_TRUE(Find("Player"));
+  const korrin::ObjectId before = Find("Player")->id();
   TapObject(game_scene::kRetryButtonName);
   Frames(2);
   EXPECT_EQ(korrin::Scenes::activeIndex(), 2);
   EXPECT_EQ(Progress(), 2);
-  EXPECT_NE(Find("Player"), before) << "the scene was built again";
+  ASSERT_TRUE(Find("Player"));
+  EXPECT_NE(Find("Player")->id(), before) << "the scene was built again";
   EXPECT_EQ(shown(), "Start Panel");
 }
 
