@@ -381,7 +381,8 @@ void BM_FloatTweens(benchmark::State& state) { RunSideBySide(state, false); }
 void BM_FloatTweensWithUpdateCallback(benchmark::State& state) { RunSideBySide(state, true); }
 
 // The engine path: Tweens::value started on scene objects, advanced by Engine::Step (frame loop,
-// system dispatch and the update), against the bare pool update of the same size.
+// system dispatch and the update), against the bare pool update of the same size. With a callback
+// both write each value into a float of their own.
 void BM_EngineFrame(benchmark::State& state) {
   const int64_t n = state.range(0);
   const bool callback = state.range(1) != 0;
@@ -389,11 +390,11 @@ void BM_EngineFrame(benchmark::State& state) {
   Tweens::init({.capacity = static_cast<int>(n) + 16, .sequenceCapacity = 16});
   SceneObject* owner = SceneObject::Create("owner");
   const std::vector<float> phase = Phases(n);
-  double sink = 0;
+  std::vector<float> out(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) {
     TweenDescr t = Tweens::value(*owner, 0.0f, 1.0f, kDuration).setEase(TweenEase::InOutCubic).setRepeat(-1)
                        .setElapsed(phase[static_cast<size_t>(i)]);
-    if (callback) t.setOnUpdate([&sink](float v) { sink += v; });
+    if (callback) t.setOnUpdate([dst = &out[static_cast<size_t>(i)]](float v) { *dst = v; });
   }
   engine.RunFrames(3, kFrame);
   const long a0 = korrin_test::AllocationCount();
@@ -406,7 +407,7 @@ void BM_EngineFrame(benchmark::State& state) {
   const long allocs = korrin_test::AllocationCount() - a0;
   KorrinSet bare(n, callback);
   const double bareS = TimeFrames(bare, state.iterations());
-  benchmark::DoNotOptimize(sink);
+  benchmark::DoNotOptimize(out.data());
   benchmark::DoNotOptimize(bare.out.data());
   const double perTweenFrame = static_cast<double>(state.iterations()) * static_cast<double>(n);
   state.counters["engine_ns"] = engineS * 1e9 / perTweenFrame;
