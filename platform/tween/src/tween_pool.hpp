@@ -78,7 +78,7 @@ enum : uint8_t {
   kModeNarrow = 64,    // y and z of start, end and value are all +0: the update blends x alone
 };
 
-static_assert(sizeof(FloatEntry) == 16, "four entries to a cache line");
+static_assert(sizeof(FloatEntry) == 2 * sizeof(void*), "two pointers: four entries to a cache line on 64-bit targets");
 
 // An update callback's record, taken for callables that are not small: one cache line.
 struct alignas(64) UpdateRecord {
